@@ -1,0 +1,7 @@
+// Everything a caller of the game's rules needs.
+#pragma once
+
+#include "deal.h"
+#include "game.h"
+#include "moves.h"
+#include "random_source.h"

@@ -1,0 +1,108 @@
+// The record of the one game in progress, how cards are stored and written,
+// and the two operations that put a game at its beginning.
+#pragma once
+
+#include <cassert>
+#include <cstdint>
+#include <string>
+#include <type_traits>
+
+using TByte = std::uint8_t;
+
+// A fixed array indexed from 1, so the algorithms read like the rules.
+template <typename T, int Size>
+struct TOneBased {
+    T Item[Size];
+
+    constexpr T& operator[](int k)
+    {
+        assert(k >= 1 && k <= Size);
+        return Item[k - 1];
+    }
+    constexpr const T& operator[](int k) const
+    {
+        assert(k >= 1 && k <= Size);
+        return Item[k - 1];
+    }
+    static constexpr int size() { return Size; }
+};
+
+constexpr int FoundationCapacity = 25;  // a foundation never holds more than N <= 25 cards
+constexpr int PileCapacity = 96;        // the 4N - 4 <= 96 cards that are not base cards
+
+// A counted pile of card values, bottom card first; slots above Count mean nothing.
+template <int Capacity>
+struct TPile {
+    TByte Count;
+    TOneBased<TByte, Capacity> Cards;
+
+    static constexpr int capacity() { return Capacity; }
+    TByte Top() const
+    {
+        assert(Count >= 1 && Count <= Capacity);
+        return Cards[Count];
+    }
+};
+
+using TFoundationPile = TPile<FoundationCapacity>;
+using TCardPile = TPile<PileCapacity>;
+
+struct TGame {
+    TOneBased<TFoundationPile, 4> Foundations;
+    TOneBased<TCardPile, 4> DiscardPiles;
+    TCardPile Stock;
+    TCardPile SavedStock;
+    TByte MaxNumber;
+    TByte StockSize;
+    TByte Points;
+    TByte LastSource;
+    TByte LastTarget;
+    bool AllAtBase;
+    bool DiscardsEmpty;
+};
+
+static_assert(sizeof(bool) == 1);
+static_assert(std::is_trivially_copyable_v<TGame> && std::is_standard_layout_v<TGame>);
+
+// The game together with whether its last move can be taken back. The rules'
+// record stays exactly as the rules define it; the undo flag lives beside it.
+struct TGameState {
+    TGame Game;
+    bool UndoAvailable;
+};
+
+enum class RuleType : TByte { Standard, Chojin };
+enum class RegularSort : bool { Off = false, On = true };
+
+// Move codes: sources 1-4 are discard piles and 5 the stock; targets 1-4 are
+// discard piles and 6-9 foundations 1-4.
+constexpr TByte StockCode = 5;
+constexpr TByte FoundationCode(int f) { return static_cast<TByte>(5 + f); }
+constexpr bool IsDiscardCode(int code) { return code >= 1 && code <= 4; }
+constexpr bool IsFoundationCode(int code) { return code >= 6 && code <= 9; }
+
+constexpr int MinMaxNumber = 5;
+constexpr int MaxMaxNumber = 25;
+constexpr int DefaultMaxNumber = 13;
+constexpr bool IsValidMaxNumber(int n) { return n >= MinMaxNumber && n <= MaxMaxNumber && n % 2 == 1; }
+
+// Face number text of x mod N. Requires 0 <= x <= 4N; callers pass unreduced
+// products such as i * j.
+std::string CardText(const TGame& game, int x);
+
+// Face number (1..N) of x mod N, the number CardText writes.
+int FaceNumber(const TGame& game, int x);
+
+// The value foundation i (1..4) needs next. Requires its Count < N.
+TByte NextNeeded(const TGame& game, int i);
+
+// Sets MaxNumber and StockSize together. Requires IsValidMaxNumber(n); a
+// NewDeal must follow before play.
+void SetMaxNumber(TGame& game, int n);
+
+// Puts the current stock at the beginning of a game. Requires a valid
+// MaxNumber with StockSize = 4N - 4.
+void StartGame(TGameState& state);
+
+// The last deal at its beginning again.
+void RestartGame(TGameState& state);

@@ -1,0 +1,42 @@
+# Installs the Debian packages the project needs when any is missing.
+# Sourced by ./run and ./test; call ensure_packages PKG...
+
+ensure_packages() {
+    local missing=() pkg
+    for pkg in "$@"; do
+        if ! dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q 'install ok installed'; then
+            missing+=("$pkg")
+        fi
+    done
+    [ ${#missing[@]} -eq 0 ] && return 0
+
+    local apt=(env DEBIAN_FRONTEND=noninteractive apt-get)
+    if [ "$(id -u)" -ne 0 ]; then
+        # sudo without a terminal works only where it needs no password.
+        if command -v sudo >/dev/null 2>&1 && { [ -t 0 ] || sudo -n true 2>/dev/null; }; then
+            apt=(sudo env DEBIAN_FRONTEND=noninteractive apt-get)
+        else
+            echo "Missing Debian packages. Install them with:" >&2
+            echo "  sudo apt-get install -y ${missing[*]}" >&2
+            exit 1
+        fi
+    fi
+    echo "Installing missing packages: ${missing[*]}" >&2
+    "${apt[@]}" update -q >&2
+    "${apt[@]}" install -y -q --no-install-recommends "${missing[@]}" >&2
+}
+
+# What building and testing the game needs, with the reason for each.
+BUILD_PACKAGES=(
+    g++ cmake make pkgconf       # compiler and build
+    qt6-base-dev                 # the window (Qt 6 Widgets)
+    fonts-liberation2            # faces metric-compatible with Arial and Times New Roman
+)
+TEST_PACKAGES=(
+    googletest libgtest-dev      # unit and widget tests
+    libbenchmark-dev             # benchmarks
+    xvfb xauth                   # a real X server for window tests
+    xdotool x11-utils            # real X input and window properties (xprop, xwininfo)
+    libxtst-dev libxfixes-dev libx11-dev  # XTest input and the shown cursor, from test code
+    imagemagick                  # screenshots of the real window
+)

@@ -1,0 +1,193 @@
+// The deal: fixed-answer deals card by card, the cards of a deal, restart.
+#include "engine_fixture.h"
+
+namespace {
+
+TGameState Dealt(int n, RegularSort sort, RuleType rule, TRandomSource& random)
+{
+    TGameState state{};
+    SetMaxNumber(state.Game, n);
+    NewDeal(state, sort, rule, random);
+    return state;
+}
+
+struct ScriptedDeal {
+    const char* name;
+    RegularSort sort;
+    std::vector<int> ints;
+    std::vector<double> reals;
+    const char* stock;  // face numbers, bottom card first
+};
+
+class ScriptedDealTest : public testing::TestWithParam<ScriptedDeal> {};
+
+TEST_P(ScriptedDealTest, StockReadsCardByCard)
+{
+    const ScriptedDeal& c = GetParam();
+    TScriptedRandom random(c.ints, c.reals);
+    const TGameState state = Dealt(5, c.sort, RuleType::Standard, random);
+    EXPECT_EQ(Faces(state.Game, state.Game.Stock), c.stock);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    FixedAnswers, ScriptedDealTest,
+    testing::Values(
+        ScriptedDeal{"ShuffleEveryCardWithItself", RegularSort::Off, {-1}, {}, "5 1 2 3 4 5 1 2 3 4 5 1 2 3 4 5"},
+        ScriptedDeal{"ShuffleAlwaysFirst", RegularSort::Off, {0}, {}, "1 2 3 4 5 1 2 3 4 5 1 2 3 4 5 5"},
+        ScriptedDeal{"ReverseStraightToStock", RegularSort::On, {0, 1, 2, 3}, {0.9},
+                     "5 5 5 5 4 3 2 1 3 1 4 2 2 4 1 3"}),
+    [](const auto& param) { return std::string(param.param.name); });
+
+TEST(DealTest, ReverseStraightToStockEndsWithTheCardFoundationFourNeeds)
+{
+    TScriptedRandom random({0, 1, 2, 3}, {0.9});
+    const TGameState state = Dealt(5, RegularSort::On, RuleType::Standard, random);
+    EXPECT_EQ(state.Game.Stock.Top(), NextNeeded(state.Game, 4));
+    EXPECT_TRUE(state.Game.AllAtBase && state.Game.DiscardsEmpty);
+}
+
+// Stock value counts: value v -> how many.
+std::vector<int> StockCounts(const TGame& game)
+{
+    std::vector<int> counts(game.MaxNumber, 0);
+    for (int k = 1; k <= game.Stock.Count; ++k)
+        ++counts.at(game.Stock.Cards[k]);
+    return counts;
+}
+
+// What the stock must hold: four of each value less the base cards, or for a
+// reverse play with N a multiple of 3, the cards of the complete foundations.
+std::vector<int> ExpectedStock(int n, bool byReversePlay)
+{
+    std::vector<int> counts(n, 0);
+    if (byReversePlay) {
+        for (int i = 1; i <= 4; ++i)
+            for (int j = 2; j <= n; ++j)
+                ++counts[(i * j) % n];
+    } else {
+        for (int v = 0; v < n; ++v)
+            counts[v] = v >= 1 && v <= 4 ? 3 : 4;
+    }
+    return counts;
+}
+
+TEST(DealTest, CardsOfEveryDeal)
+{
+    TStdRandom random(7);
+    for (int n = MinMaxNumber; n <= MaxMaxNumber; n += 2)
+        for (RegularSort sort : {RegularSort::Off, RegularSort::On})
+            for (RuleType rule : {RuleType::Standard, RuleType::Chojin})
+                for (int round = 0; round < 20; ++round) {
+                    SCOPED_TRACE(testing::Message() << "N=" << n << " regular=" << (sort == RegularSort::On)
+                                                    << " chojin=" << (rule == RuleType::Chojin));
+                    const TGameState state = Dealt(n, sort, rule, random);
+                    const TGame& game = state.Game;
+                    ASSERT_EQ(game.Stock.Count, 4 * n - 4);
+                    ASSERT_EQ(StockCounts(game), ExpectedStock(n, sort == RegularSort::On));
+                    ASSERT_EQ(game.Points, 0);
+                    ASSERT_FALSE(state.UndoAvailable);
+                    ASSERT_EQ(game.SavedStock.Count, game.Stock.Count);
+                    for (int k = 1; k <= game.Stock.Count; ++k)
+                        ASSERT_EQ(game.SavedStock.Cards[k], game.Stock.Cards[k]);
+                }
+}
+
+TEST(DealTest, ReversePlayCountsForMultiplesOfThree)
+{
+    // Two each of 1, 2 and 4, five of 3, six of every other multiple of 3, three of the rest.
+    for (int n : {9, 15, 21}) {
+        const std::vector<int> counts = ExpectedStock(n, true);
+        for (int v = 0; v < n; ++v) {
+            const int expected = (v == 1 || v == 2 || v == 4) ? 2 : v == 3 ? 5 : v % 3 == 0 ? 6 : 3;
+            EXPECT_EQ(counts[v], expected) << "N=" << n << " value " << v;
+        }
+    }
+}
+
+TEST(DealTest, Max25FillsTheStockByBothMethods)
+{
+    TStdRandom random(25);
+    for (RegularSort sort : {RegularSort::Off, RegularSort::On}) {
+        const TGameState state = Dealt(25, sort, RuleType::Standard, random);
+        EXPECT_EQ(state.Game.Stock.Count, PileCapacity);
+        EXPECT_EQ(state.Game.StockSize, 96);
+    }
+}
+
+TEST(DealTest, ChojinReversePlayNeverUsesDiscardPileFour)
+{
+    TStdRandom random(4);
+    for (int n = MinMaxNumber; n <= MaxMaxNumber; n += 2)
+        for (int round = 0; round < 30; ++round) {
+            TGameState state{};
+            SetMaxNumber(state.Game, n);
+            TGame& game = state.Game;
+            // Step the reverse play by hand to see every intermediate pile.
+            for (int i = 1; i <= 4; ++i) {
+                for (int j = 1; j <= n; ++j)
+                    game.Foundations[i].Cards[j] = static_cast<TByte>((i * j) % n);
+                game.Foundations[i].Count = static_cast<TByte>(n);
+                game.DiscardPiles[i].Count = 0;
+            }
+            game.Stock.Count = 0;
+            game.AllAtBase = false;
+            game.DiscardsEmpty = true;
+            int steps = 0;
+            while (!(game.AllAtBase && game.DiscardsEmpty)) {
+                if (game.AllAtBase)
+                    ReturnDiscardTop(game, random);
+                else if (game.DiscardsEmpty)
+                    TakeFoundationTop(game, RuleType::Chojin, random);
+                else if (random.RandomReal() <= 0.3)
+                    ReturnDiscardTop(game, random);
+                else
+                    TakeFoundationTop(game, RuleType::Chojin, random);
+                ++steps;
+                ASSERT_EQ(game.DiscardPiles[4].Count, 0) << "N=" << n;
+            }
+            EXPECT_GE(steps, 4 * n - 4);
+            EXPECT_LE(steps, 8 * n - 8);
+        }
+    // And through NewDeal itself, a whole game's worth of Chojin deals.
+    for (int round = 0; round < 200; ++round) {
+        const TGameState state = Dealt(13, RegularSort::On, RuleType::Chojin, random);
+        EXPECT_EQ(state.Game.DiscardPiles[4].Count, 0);
+    }
+}
+
+TEST(DealTest, RestartGivesTheDealtOrderBack)
+{
+    TStdRandom random(11);
+    TGameState state = Dealt(13, RegularSort::Off, RuleType::Standard, random);
+    const TCardPile dealt = state.Game.Stock;
+    MoveStockToDiscard(state, 1);
+    MoveStockToDiscard(state, 2);
+    RestartGame(state);
+    RestartGame(state);
+    ASSERT_EQ(state.Game.Stock.Count, dealt.Count);
+    for (int k = 1; k <= dealt.Count; ++k)
+        EXPECT_EQ(state.Game.Stock.Cards[k], dealt.Cards[k]);
+    EXPECT_EQ(state.Game.Points, 0);
+    EXPECT_EQ(state.Game.DiscardPiles[1].Count, 0);
+    EXPECT_FALSE(state.UndoAvailable);
+
+    // After a new deal, restart gives the new deal, never the older one.
+    NewDeal(state, RegularSort::On, RuleType::Standard, random);
+    const TCardPile second = state.Game.Stock;
+    MoveStockToDiscard(state, 3);
+    RestartGame(state);
+    for (int k = 1; k <= second.Count; ++k)
+        EXPECT_EQ(state.Game.Stock.Cards[k], second.Cards[k]);
+}
+
+TEST(DealTest, ShuffledMultipleOfThreeCannotCompleteFoundationThree)
+{
+    TStdRandom random(3);
+    for (int n : {9, 15, 21}) {
+        const TGameState state = Dealt(n, RegularSort::Off, RuleType::Standard, random);
+        const std::vector<int> counts = ValueCounts(state.Game);
+        EXPECT_EQ(counts[3], 4);  // foundations 1, 2, 4 need one each and foundation 3 needs three
+    }
+}
+
+}  // namespace
