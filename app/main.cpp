@@ -1,0 +1,41 @@
+// Start-up and shutdown of Sumaro for Windows, in the order they happen.
+#include "cursor_table.h"
+#include "main_window.h"
+#include "single_instance.h"
+
+#include <QApplication>
+#include <QIcon>
+
+namespace {
+
+// Shown where the desktop names a running program: WM_CLASS and the desktop
+// file name, and the icon text of the minimised main window. Not the display
+// name, which Qt would append to every window title.
+void SetApplicationTitle()
+{
+    QApplication::setApplicationName("Sumaro for Windows");
+    QApplication::setDesktopFileName("sumwin");
+    QApplication::setWindowIcon(QIcon(":/mainicon.xpm"));
+}
+
+}  // namespace
+
+int main(int, char**)
+{
+    // The command line is ignored; Qt would otherwise take -title, -display and
+    // the like from it and change the window behind the program's back.
+    static char programName[] = "sumwin";
+    static char* fixedArgv[] = {programName, nullptr};
+    static int fixedArgc = 1;
+    QApplication application(fixedArgc, fixedArgv);
+
+    RegisterDragCursors();
+    if (!AcquireSingleInstanceLock())
+        return 0;
+    SetApplicationTitle();
+    TForm1 form;  // FormCreate runs inside
+    // The dialog AboutBox is created here, hidden, once it exists.
+    form.show();
+    application.exec();
+    return 0;
+}

@@ -1,0 +1,88 @@
+// The single-instance lock: flock on a file in a directory only this user can
+// write, named for the X display so that each desktop session has its own.
+#include "single_instance.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <string>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+// Opens dir only if it is a real directory owned by us that nobody else may write.
+int OpenPrivateDirectory(const std::string& dir)
+{
+    if (dir.empty() || dir[0] != '/')
+        return -1;
+    const int fd = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0)
+        return -1;
+    struct stat info {};
+    if (fstat(fd, &info) != 0 || !S_ISDIR(info.st_mode) || info.st_uid != geteuid() ||
+        (info.st_mode & (S_IWGRP | S_IWOTH)) != 0) {
+        close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+// The runtime directory; without one, a directory of our own that we create 0700.
+int OpenLockDirectory()
+{
+    if (const char* runtime = std::getenv("XDG_RUNTIME_DIR")) {
+        const int fd = OpenPrivateDirectory(runtime);
+        if (fd >= 0)
+            return fd;
+    }
+    const char* tmp = std::getenv("TMPDIR");
+    std::string parent = tmp && tmp[0] == '/' ? tmp : "/tmp";
+    const std::string dir = parent + "/sumwin-" + std::to_string(geteuid());
+    // Someone else's directory of that name fails the owner check: then there is no lock.
+    if (mkdir(dir.c_str(), S_IRWXU) != 0 && errno != EEXIST)
+        return -1;
+    return OpenPrivateDirectory(dir);
+}
+
+// The X display without its screen number, as a safe file name part.
+std::string SessionName()
+{
+    const char* display = std::getenv("DISPLAY");
+    if (!display || !*display)
+        display = std::getenv("WAYLAND_DISPLAY");
+    std::string name = display ? display : "";
+    const auto colon = name.rfind(':');
+    if (colon != std::string::npos) {
+        const auto dot = name.find('.', colon);
+        if (dot != std::string::npos)
+            name.resize(dot);
+    }
+    for (char& c : name)
+        if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '-' || c == '.'))
+            c = '_';
+    return name;
+}
+
+}  // namespace
+
+bool AcquireSingleInstanceLock()
+{
+    const int dir = OpenLockDirectory();
+    if (dir < 0)
+        return true;
+    const std::string file = "sumwin-" + SessionName() + ".lock";
+    // Close-on-exec, so a program we start (the help viewer) never holds our lock.
+    const int fd = openat(dir, file.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, S_IRUSR | S_IWUSR);
+    close(dir);
+    if (fd < 0)
+        return true;
+    // The lock ends with the process however it ends, so a killed copy blocks nobody.
+    if (flock(fd, LOCK_EX | LOCK_NB) == 0)
+        return true;  // fd stays open for the rest of the run
+    const bool heldElsewhere = errno == EWOULDBLOCK;
+    close(fd);
+    return !heldElsewhere;
+}

@@ -1,0 +1,75 @@
+// The main window: the card table with its cells, counters, Back button and menu.
+#pragma once
+
+#include "engine.h"
+#include "table_label.h"
+
+#include <QMainWindow>
+
+#include <functional>
+
+class QAction;
+class QFrame;
+class QMenu;
+class QMenuBar;
+class QPushButton;
+
+class TForm1 : public QMainWindow {
+    Q_OBJECT
+public:
+    explicit TForm1(QWidget* parent = nullptr);  // builds the layout, then runs FormCreate()
+    ~TForm1() override;
+
+    // The controls; each name is also the control's object name.
+    QFrame* Bevel1;
+    TTableLabel *sute1, *sute2, *sute3, *sute4, *l_point, *l_rest, *card1, *card2, *card3, *card4,
+        *card5, *Info, *Hint1, *Hint2, *Hint3, *Hint4;
+    QPushButton* Backbtn;
+    QMenuBar* MainMenu1;
+    QMenu *Game1, *Rule1, *Type1, *Help1;
+    QAction *New1, *Restart1, *N3, *Exit1, *Chojin1, *Sumaro1, *Max1, *Regular1, *InfoBox1, *HintBox1,
+        *Index1, *About1, *EmptyItem;
+
+    // A pile's label by pile number 1..4; filled by FormCreate.
+    TOneBased<TTableLabel*, 4> FoundationLabels{}, DiscardLabels{}, HintLabels{};
+    TTableLabel* StockLabel = nullptr;
+
+    TGameState Game{};
+    TStdRandom Random;
+
+    // The options live in the menu's check marks and nowhere else.
+    RuleType CurrentRuleType() const;
+    RegularSort CurrentRegularSort() const;
+    bool HintBoxOn() const;
+    // Client height below the menu bar: 170, or 280 to uncover the Info box.
+    void SetClientHeight(int height);
+
+    // What the table shows after each change of the game (table_texts.cpp).
+    void ShowTitle();
+    void ShowStartOfGame();
+    void ShowStockToDiscard(int d);
+    void ShowMoveToFoundation(int source, int f);
+    void ShowUndo(int source, int target);
+    void RefreshInfo();
+    void RefreshHintBox();
+    QString DiscardText(int d) const;
+
+    void FormCreate();
+    void BackbtnClick();
+    void DealAndShow();
+
+    // Shows the congratulation modally; set by the application.
+    std::function<void()> ShowCongratulation;
+    void Congratulate();
+
+private:
+    void BuildTable();
+    void BuildMenu();
+    TTableLabel* AddLabel(const QString& name, QRect geometry, QColor background, const QFont& font,
+                          Qt::Alignment alignment, int tag);
+    void ShowStockCountAndCard();
+
+    QWidget* Table = nullptr;
+};
+
+extern TForm1* Form1;

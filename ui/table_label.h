@@ -1,0 +1,17 @@
+// A cell of the card table: a label that fills its whole rectangle and writes
+// its text from the top edge, wrapped at spaces and clipped to the rectangle.
+#pragma once
+
+#include <QLabel>
+
+class TTableLabel : public QLabel {
+    Q_OBJECT
+public:
+    TTableLabel(const QString& name, QWidget* parent);
+
+    int Tag = 0;         // pile number 1..4, 5 for the stock cell, else 0
+    int DragCursor = 0;  // index into the screen cursor table; 0 = default arrow
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+};
