@@ -6,7 +6,17 @@
 #include <QApplication>
 #include <QIcon>
 
+#include <cstdio>
+
 namespace {
+
+// Until it knows it is the one copy, the program prints nothing: a second copy
+// must end silently. Only a fatal error, which ends the program anyway, is told.
+void QuietUntilAlone(QtMsgType type, const QMessageLogContext&, const QString& message)
+{
+    if (type == QtFatalMsg)
+        std::fprintf(stderr, "%s\n", qPrintable(message));
+}
 
 // Shown where the desktop names a running program: WM_CLASS and the desktop
 // file name, and the icon text of the minimised main window. Not the display
@@ -27,11 +37,13 @@ int main(int, char**)
     static char programName[] = "sumwin";
     static char* fixedArgv[] = {programName, nullptr};
     static int fixedArgc = 1;
+    const QtMessageHandler reportMessages = qInstallMessageHandler(QuietUntilAlone);
     QApplication application(fixedArgc, fixedArgv);
 
     RegisterDragCursors();
     if (!AcquireSingleInstanceLock())
         return 0;
+    qInstallMessageHandler(reportMessages);
     SetApplicationTitle();
     TForm1 form;  // FormCreate runs inside
     // The dialog AboutBox is created here, hidden, once it exists.
