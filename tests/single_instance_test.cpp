@@ -1,0 +1,283 @@
+// The single-instance lock, exercised by real processes, each a would-be copy of the game.
+#include "single_instance.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// A forked process that takes the lock, reports whether it won and then holds
+// it (stays alive) until stopped.
+struct TCopy {
+    pid_t Pid = -1;
+    int Hold = -1;
+    int Result = -1;
+    bool Won = false;
+};
+
+// With a go pipe the copy waits for its write end to close before it starts.
+TCopy StartCopy(int go = -1, int goWrite = -1)
+{
+    int result[2], hold[2];
+    if (pipe(result) != 0 || pipe(hold) != 0)
+        std::abort();
+    TCopy copy;
+    copy.Pid = fork();
+    if (copy.Pid == 0) {
+        close(result[0]);
+        close(hold[1]);
+        if (goWrite >= 0)
+            close(goWrite);
+        char byte;
+        if (go >= 0 && read(go, &byte, 1) < 0)
+            _exit(2);
+        const char won = AcquireSingleInstanceLock() ? '1' : '0';
+        if (write(result[1], &won, 1) != 1)
+            _exit(2);
+        while (read(hold[0], &byte, 1) > 0) {
+        }
+        _exit(0);
+    }
+    close(result[1]);
+    close(hold[0]);
+    copy.Hold = hold[1];
+    copy.Result = result[0];
+    return copy;
+}
+
+bool Won(TCopy& copy)
+{
+    char byte = 0;
+    EXPECT_EQ(read(copy.Result, &byte, 1), 1);
+    copy.Won = byte == '1';
+    return copy.Won;
+}
+
+void Stop(TCopy& copy, int signal = SIGKILL)
+{
+    kill(copy.Pid, signal);
+    waitpid(copy.Pid, nullptr, 0);
+    close(copy.Hold);
+    close(copy.Result);
+}
+
+class SingleInstanceTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        char pattern[] = "/tmp/sumwin-lock-test-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        Base = pattern;
+        Runtime = Base / "run";
+        Tmp = Base / "tmp";
+        fs::create_directory(Runtime);
+        fs::create_directory(Tmp);
+        chmod(Runtime.c_str(), 0700);
+        setenv("XDG_RUNTIME_DIR", Runtime.c_str(), 1);
+        setenv("TMPDIR", Tmp.c_str(), 1);
+        setenv("DISPLAY", ":7", 1);
+        Fallback = Tmp / ("sumwin-" + std::to_string(geteuid()));
+    }
+    void TearDown() override { fs::remove_all(Base); }
+
+    // Whether a second copy, started while a first one holds on, is refused.
+    bool SecondIsRefused()
+    {
+        TCopy first = StartCopy();
+        EXPECT_TRUE(Won(first));
+        TCopy second = StartCopy();
+        const bool refused = !Won(second);
+        Stop(second);
+        Stop(first);
+        return refused;
+    }
+
+    fs::path Base, Runtime, Tmp, Fallback;
+};
+
+TEST_F(SingleInstanceTest, ASecondCopyInTheSameSessionIsRefused)
+{
+    EXPECT_TRUE(SecondIsRefused());
+    EXPECT_TRUE(fs::exists(Runtime / "sumwin-_7.lock"));
+    EXPECT_EQ(fs::status(Runtime / "sumwin-_7.lock").permissions() & fs::perms::all,
+              fs::perms::owner_read | fs::perms::owner_write);
+}
+
+TEST_F(SingleInstanceTest, EachDesktopSessionHasItsOwnCopy)
+{
+    struct Case {
+        const char* first;
+        const char* second;
+        bool refused;
+    } cases[] = {{":7", ":8", false}, {":7", ":7.0", true}, {":7.0", ":7.1", true},
+                 {"host:7", ":7", false}, {"", ":7", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.first) + " then " + c.second);
+        setenv("DISPLAY", c.first, 1);
+        TCopy first = StartCopy();
+        EXPECT_TRUE(Won(first));
+        setenv("DISPLAY", c.second, 1);
+        TCopy second = StartCopy();
+        EXPECT_EQ(!Won(second), c.refused);
+        Stop(second);
+        Stop(first);
+    }
+}
+
+TEST_F(SingleInstanceTest, AKilledCopyBlocksNobody)
+{
+    TCopy first = StartCopy();
+    ASSERT_TRUE(Won(first));
+    Stop(first, SIGKILL);
+    TCopy next = StartCopy();
+    EXPECT_TRUE(Won(next));
+    Stop(next);
+}
+
+TEST_F(SingleInstanceTest, AProgramTheGameStartsDoesNotInheritTheLock)
+{
+    int started[2];
+    ASSERT_EQ(pipe(started), 0);
+    const pid_t game = fork();
+    if (game == 0) {
+        if (!AcquireSingleInstanceLock())
+            _exit(3);
+        const pid_t viewer = fork();
+        if (viewer == 0) {
+            execlp("sleep", "sleep", "30", static_cast<char*>(nullptr));
+            _exit(4);
+        }
+        if (write(started[1], &viewer, sizeof viewer) != sizeof viewer)
+            _exit(5);
+        _exit(0);
+    }
+    close(started[1]);
+    pid_t viewer = -1;
+    ASSERT_EQ(read(started[0], &viewer, sizeof viewer), static_cast<ssize_t>(sizeof viewer));
+    close(started[0]);
+    int status = 0;
+    waitpid(game, &status, 0);
+    ASSERT_EQ(WEXITSTATUS(status), 0);
+    // Until its exec the viewer is a copy of the game and holds its descriptors.
+    for (int k = 0; k < 500; ++k) {
+        std::ifstream comm("/proc/" + std::to_string(viewer) + "/comm");
+        std::string name;
+        if (std::getline(comm, name) && name == "sleep")
+            break;
+        usleep(10000);
+    }
+
+    TCopy next = StartCopy();
+    EXPECT_TRUE(Won(next)) << "the game has ended; the program it started holds no lock";
+    Stop(next);
+    kill(viewer, SIGKILL);
+}
+
+TEST_F(SingleInstanceTest, CopiesStartedAtTheSameMomentLeaveExactlyOneRunning)
+{
+    int go[2];
+    ASSERT_EQ(pipe(go), 0);
+    std::vector<TCopy> copies;
+    for (int k = 0; k < 12; ++k)
+        copies.push_back(StartCopy(go[0], go[1]));
+    close(go[1]);  // releases them all at once
+    close(go[0]);
+    int winners = 0;
+    for (TCopy& copy : copies)
+        winners += Won(copy) ? 1 : 0;
+    EXPECT_EQ(winners, 1);
+    for (TCopy& copy : copies)
+        Stop(copy);
+}
+
+// A runtime directory that is missing or that others could reach is passed over
+// for a directory of our own, made private.
+TEST_F(SingleInstanceTest, AnUnfitRuntimeDirectoryFallsBackToAPrivateOne)
+{
+    struct Case {
+        const char* what;
+        void (*spoil)(const fs::path& runtime, const fs::path& base);
+    } cases[] = {
+        {"unset", [](const fs::path&, const fs::path&) { unsetenv("XDG_RUNTIME_DIR"); }},
+        {"missing", [](const fs::path& runtime, const fs::path&) { fs::remove(runtime); }},
+        {"relative", [](const fs::path&, const fs::path&) { setenv("XDG_RUNTIME_DIR", "run", 1); }},
+        {"group-writable", [](const fs::path& runtime, const fs::path&) { chmod(runtime.c_str(), 0770); }},
+        {"world-writable", [](const fs::path& runtime, const fs::path&) { chmod(runtime.c_str(), 01777); }},
+        {"someone else's", [](const fs::path& runtime, const fs::path&) { ASSERT_EQ(chown(runtime.c_str(), 65534, 65534), 0); }},
+        {"a symbolic link", [](const fs::path& runtime, const fs::path& base) {
+             fs::create_directory_symlink(runtime, base / "link");
+             setenv("XDG_RUNTIME_DIR", (base / "link").c_str(), 1);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TearDown();
+        SetUp();
+        c.spoil(Runtime, Base);
+        if (geteuid() != 0 && std::string(c.what) == "someone else's")
+            continue;
+        EXPECT_TRUE(SecondIsRefused());
+        struct stat info {};
+        ASSERT_EQ(lstat(Fallback.c_str(), &info), 0);
+        EXPECT_TRUE(S_ISDIR(info.st_mode));
+        EXPECT_EQ(info.st_mode & 0777, 0700u);
+        EXPECT_TRUE(fs::exists(Fallback / "sumwin-_7.lock"));
+        EXPECT_FALSE(fs::exists(Runtime / "sumwin-_7.lock"));
+    }
+}
+
+// Where no private place can be had the game still starts, and nothing is
+// written into a directory that is not ours alone.
+TEST_F(SingleInstanceTest, WithNoPrivatePlaceEveryCopyStarts)
+{
+    struct Case {
+        const char* what;
+        void (*squat)(const fs::path& fallback, const fs::path& base);
+    } cases[] = {
+        {"fallback world-writable", [](const fs::path& fallback, const fs::path&) {
+             fs::create_directory(fallback);
+             chmod(fallback.c_str(), 0777);
+         }},
+        {"fallback is a link", [](const fs::path& fallback, const fs::path& base) {
+             fs::create_directory(base / "elsewhere");
+             chmod((base / "elsewhere").c_str(), 0700);
+             fs::create_directory_symlink(base / "elsewhere", fallback);
+         }},
+        {"fallback is a file", [](const fs::path& fallback, const fs::path&) {
+             close(open(fallback.c_str(), O_CREAT | O_WRONLY, 0600));
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TearDown();
+        SetUp();
+        unsetenv("XDG_RUNTIME_DIR");
+        c.squat(Fallback, Base);
+        EXPECT_FALSE(SecondIsRefused());
+        EXPECT_FALSE(fs::exists(Fallback / "sumwin-_7.lock"));
+        EXPECT_FALSE(fs::exists(Base / "elsewhere" / "sumwin-_7.lock"));
+    }
+}
+
+TEST_F(SingleInstanceTest, ALinkInPlaceOfTheLockFileIsNotFollowed)
+{
+    const fs::path target = Base / "target";
+    fs::create_symlink(target, Runtime / "sumwin-_7.lock");
+    EXPECT_FALSE(SecondIsRefused());
+    EXPECT_FALSE(fs::exists(target));
+}
+
+}  // namespace
