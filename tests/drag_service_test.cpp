@@ -251,19 +251,41 @@ TEST_F(DragServiceTest, ASecondBeginDragDuringADragIsIgnored)
     EXPECT_EQ(W->Log, (TLog{"over card5 Leave", "end card5 target card5"}));
 }
 
+struct TLossCase {
+    const char* What;
+    std::function<void(TDragTestWindow&)> Lose;
+    TLog Log;
+};
+
 TEST_F(DragServiceTest, LosingTheGrabEndsTheDragOnce)
 {
-    Press(W->At(W->Card5));
-    Move(W->At(W->Card1));
-    W->Log.clear();
-    W->hide();
-    EXPECT_EQ(W->Log, (TLog{"over card1 Leave", "end card5 target none"}));
-    EXPECT_FALSE(W->Drag.Dragging());
-    EXPECT_EQ(ShownCursor(), TShown::None);
-    EXPECT_EQ(QWidget::mouseGrabber(), nullptr);
-    W->Log.clear();
-    Release(W->At(W->Card1));
-    EXPECT_TRUE(W->Log.empty()) << "a finished drag ran handlers again";
+    const TLossCase cases[] = {
+        {"the window hidden", [](TDragTestWindow& w) { w.hide(); },
+         {"over card1 Leave", "end card5 target none"}},
+        // Handlers read their source, so none runs once it is gone.
+        {"the source destroyed", [](TDragTestWindow& w) { delete w.Card5; }, {}},
+    };
+    for (const TLossCase& c : cases) {
+        SCOPED_TRACE(c.What);
+        W = std::make_unique<TDragTestWindow>();
+        W->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(W.get()));
+        Win = W->windowHandle();
+        const QPoint card1 = W->At(W->Card1);
+        Press(W->At(W->Card5));
+        Move(card1);
+        W->Log.clear();
+        c.Lose(*W);
+        EXPECT_EQ(ShownCursor(), TShown::None);
+        EXPECT_EQ(QWidget::mouseGrabber(), nullptr);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(W->Log, c.Log);
+        EXPECT_FALSE(W->Drag.Dragging());
+        W->Log.clear();
+        W->show();
+        Release(card1);
+        EXPECT_TRUE(W->Log.empty()) << "a finished drag ran handlers again";
+    }
 }
 
 TEST_F(DragServiceTest, ADropThatHidesTheSourceEndsTheDragOnce)

@@ -127,7 +127,7 @@ void TDragService::BeginDrag(QWidget* source, const QPoint& globalPos)
     source->installEventFilter(this);
     source->grabMouse();
     SourceDestroyed = connect(source, &QObject::destroyed, this,
-                              [this] { Finish(LastPos, false); });
+                              [this] { Lose(); });
     MoveTo(globalPos);
 }
 
@@ -180,36 +180,38 @@ void TDragService::ShowCursor(int index)
     ShownIndex = index;
 }
 
-void TDragService::Finish(const QPoint& globalPos, bool drop)
+void TDragService::Stop()
 {
-    if (Phase != TPhase::Dragging)
-        return;
-    // From here no mouse event, hide or second release can finish it again.
+    // From here no mouse event, hide or second release can end the drag again.
     Phase = TPhase::Finishing;
     disconnect(SourceDestroyed);
-    const QPointer<QWidget> source = Source;
-    if (source) {
-        source->removeEventFilter(this);
-        if (QWidget::mouseGrabber() == source)
-            source->releaseMouse();
-        source->setMouseTracking(SourceHadTracking);
+    if (Source) {
+        Source->removeEventFilter(this);
+        if (QWidget::mouseGrabber() == Source)
+            Source->releaseMouse();
+        Source->setMouseTracking(SourceHadTracking);
     }
     if (ShownIndex) {
         QGuiApplication::restoreOverrideCursor();
         ShownIndex.reset();
     }
+}
 
-    const QPointer<QWidget> target = Target;
+void TDragService::Conclude(const QPoint& globalPos, bool drop)
+{
+    const QPointer<QWidget> source = Source;
+    // Handlers read their source; with it gone there is nobody to tell.
+    const QPointer<QWidget> target = source ? Target : nullptr;
     const bool took = target && CallDragOver(target, globalPos, TDragState::Leave);
     if (drop && took && target) {
         const auto found = DropHandlers.find(target.data());
         if (found != DropHandlers.end()) {
+            // A copy, so that the handler may register handlers anew.
             const DropHandler handler = found->second;
             const QPoint local = target->mapFromGlobal(globalPos);
             handler(target, source, local.x(), local.y());
         }
     }
-    // A source that is gone has no end of drag to hear of.
     if (source) {
         const auto found = EndDragHandlers.find(source.data());
         if (found != EndDragHandlers.end()) {
@@ -222,6 +224,25 @@ void TDragService::Finish(const QPoint& globalPos, bool drop)
     Phase = TPhase::Idle;
     Source = nullptr;
     Target = nullptr;
+}
+
+void TDragService::Finish(const QPoint& globalPos)
+{
+    if (Phase != TPhase::Dragging)
+        return;
+    Stop();
+    Conclude(globalPos, true);
+}
+
+void TDragService::Lose()
+{
+    if (Phase != TPhase::Dragging)
+        return;
+    Stop();
+    // The source may be hidden by its own destructor; the handlers hear of
+    // the end from the event loop, and only if the source is still there.
+    QMetaObject::invokeMethod(this, [this, pos = LastPos] { Conclude(pos, false); },
+                              Qt::QueuedConnection);
 }
 
 bool TDragService::eventFilter(QObject* watched, QEvent* event)
@@ -243,12 +264,12 @@ bool TDragService::eventFilter(QObject* watched, QEvent* event)
             // A release away from the last movement moves there first.
             if (pos != LastPos)
                 MoveTo(pos);
-            Finish(pos, true);
+            Finish(pos);
         }
         return true;
     case QEvent::Hide:
         // Hiding ends the grab, and no release would reach us any more.
-        Finish(LastPos, false);
+        Lose();
         return false;
     default:
         return QObject::eventFilter(watched, event);

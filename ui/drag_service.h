@@ -52,6 +52,11 @@ public:
     void BeginDrag(QWidget* source);
 
     // True from BeginDrag until the source's end-of-drag handler has returned.
+    // A drag whose source is hidden (with its window, say) or destroyed ends
+    // at once: grab, cursor and tracking are restored and no mouse event acts
+    // any more; the target's Leave and the source's end of drag (with no
+    // target) follow from the event loop if the source still exists. Nothing
+    // is dropped, and no handler runs twice.
     bool Dragging() const { return Phase != TPhase::Idle; }
     QWidget* DragSource() const { return Source; }
     QWidget* DragTarget() const { return Target; }
@@ -69,8 +74,12 @@ private:
     void MoveTo(const QPoint& globalPos);
     bool CallDragOver(QWidget* target, const QPoint& globalPos, TDragState state);
     void ShowCursor(int index);
-    // Ends the drag; a cancelled one (grab lost) drops nothing.
-    void Finish(const QPoint& globalPos, bool drop);
+    // The left release: ends the grab, then Leave, the drop and the end of drag.
+    void Finish(const QPoint& globalPos);
+    // The grab lost (the source hidden or destroyed): nothing is dropped.
+    void Lose();
+    void Stop();
+    void Conclude(const QPoint& globalPos, bool drop);
     void Forget(QObject* widget);
     void Watch(QWidget* widget);
 
