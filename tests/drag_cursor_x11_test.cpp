@@ -170,8 +170,9 @@ TEST_F(DragCursorX11Test, ARightButtonDragKeepsTheGrabUntilTheLeftRelease)
 {
     MoveTo(Over(W->Card5));
     Button(RightButton, true);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return W->Drag.Dragging(); }, 3000));
     Button(RightButton, false);
-    EXPECT_TRUE(W->Drag.Dragging());
+    EXPECT_TRUE(W->Drag.Dragging()) << "releasing the right button ended the drag";
     MoveTo(Over(W->Card1));
     EXPECT_TRUE(WaitShown(Expected(DropOK), "right-over-card1"));
     MoveTo(OutsideWindow());

@@ -73,7 +73,7 @@ protected:
     }
     void TearDown() override
     {
-        // Leave no button held in QTest's bookkeeping for the next test.
+        // A failed test may leave its override cursors behind.
         while (QGuiApplication::overrideCursor())
             QGuiApplication::restoreOverrideCursor();
         W.reset();
