@@ -159,8 +159,11 @@ int TAboutBox::ShowModal()
         ShownBefore = true;
     }
     OKbutton->setFocus();
-    // A loop ended from outside, as when the application quits, leaves 0.
-    return exec() == ResultOK ? ResultOK : ResultCancel;
+    const int result = exec();
+    // A loop ended from outside, as when the application quits, leaves 0 and
+    // the dialog still up.
+    hide();
+    return result == ResultOK ? ResultOK : ResultCancel;
 }
 
 bool TAboutBox::eventFilter(QObject* watched, QEvent* event)

@@ -429,6 +429,19 @@ TEST_F(AboutBoxTest, KeysAndButtonsGiveTheirResults)
     }
 }
 
+TEST_F(AboutBoxTest, QuittingTheApplicationCountsAsCancel)
+{
+    for (const auto quit : {+[] { QCoreApplication::quit(); }, +[] { QCoreApplication::exit(0); }}) {
+        // The dialog opened from the program's main loop, which the request ends.
+        int result = -1;
+        QTimer::singleShot(0, &Box, [&] { result = Max(13, quit); });
+        QApplication::exec();
+        EXPECT_EQ(result, ResultCancel);
+        ExpectBetweenUses();
+        EXPECT_EQ(About([this] { Press(Qt::Key_Return); }), ResultOK) << "the dialog opens again";
+    }
+}
+
 TEST_F(AboutBoxTest, EscapeDoesNothingWhileCancelIsHidden)
 {
     const auto escapeThenEnter = [&] {
