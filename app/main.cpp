@@ -4,7 +4,6 @@
 #include "single_instance.h"
 
 #include <QApplication>
-#include <QIcon>
 
 #include <cstdio>
 
@@ -25,7 +24,7 @@ void SetApplicationTitle()
 {
     QApplication::setApplicationName("Sumaro for Windows");
     QApplication::setDesktopFileName("sumwin");
-    QApplication::setWindowIcon(QIcon(":/mainicon.xpm"));
+    QApplication::setWindowIcon(MainIcon());
 }
 
 }  // namespace

@@ -12,6 +12,14 @@
 
 TForm1* Form1 = nullptr;
 
+QIcon MainIcon()
+{
+    // The icon sits in an object file of a static library; naming its
+    // initialiser keeps the linker from dropping it.
+    Q_INIT_RESOURCE(sumwin_icon);
+    return QIcon(":/mainicon.xpm");
+}
+
 namespace {
 
 const QColor Silver(192, 192, 192);
@@ -58,7 +66,7 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent)
     // A fixed frame with a minimise box and no maximise box.
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
-    setWindowIcon(QIcon(":/mainicon.xpm"));
+    setWindowIcon(MainIcon());
     // Minimised, the main window stands for the whole application and carries its title.
     setWindowIconText(QCoreApplication::applicationName());
     setPalette(SilverPalette());

@@ -9,6 +9,7 @@
 #include <functional>
 
 class QAction;
+class QIcon;
 class QFrame;
 class QMenu;
 class QMenuBar;
@@ -73,3 +74,6 @@ private:
 };
 
 extern TForm1* Form1;
+
+// MAINICON, the window's and the application's icon.
+QIcon MainIcon();

@@ -1,0 +1,40 @@
+// The help layer: shows the program's own help document in a window of its
+// own and jumps to a topic in it.
+#pragma once
+
+#include <QString>
+#include <QWidget>
+
+class QTextBrowser;
+class QUrl;
+
+class THelpViewer : public QWidget {
+    Q_OBJECT
+public:
+    // The directory the program's data is installed in, relative to the
+    // executable so that the build tree and an installation look alike.
+    static QString DefaultDataDir();
+
+    explicit THelpViewer(QWidget* owner, const QString& dataDir = DefaultDataDir());
+
+    // Shows the help document named by helpFile (a name such as "sumwin.hlp":
+    // only its base name counts). False, and nothing shown, when the document
+    // cannot be read.
+    bool ShowContents(const QString& helpFile);
+    // Runs a help macro on the document shown; understands JumpID("", "topic").
+    // False when nothing is shown, the macro is not understood or the topic is
+    // not in the document.
+    bool RunMacro(const QString& macro);
+
+    // Where ShowContents looks for helpFile.
+    QString DocumentPath(const QString& helpFile) const;
+
+    QTextBrowser* Browser;
+
+private:
+    void FollowLink(const QUrl& url);
+    bool HasTopic(const QString& topic) const;
+
+    QString DataDir;
+    bool Loaded = false;
+};

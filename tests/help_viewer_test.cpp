@@ -1,0 +1,210 @@
+// The help layer: finding the document, the jump to a topic, and links that
+// must stay inside the document.
+#include "help_viewer.h"
+
+#include <QApplication>
+#include <QDesktopServices>
+#include <QDir>
+#include <QFileInfo>
+#include <QFile>
+#include <QScrollBar>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTextBlock>
+#include <QTextBrowser>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QUrl>
+
+#include <gtest/gtest.h>
+
+inline void PrintTo(const QString& text, std::ostream* out) { *out << '"' << text.toStdString() << '"'; }
+
+namespace {
+
+QApplication& App()
+{
+    static int argc = 1;
+    static char name[] = "help_viewer_test";
+    static char* argv[] = {name, nullptr};
+    // Never destroyed: Qt must outlive every static of the test program.
+    static QApplication* app = new QApplication(argc, argv);
+    return *app;
+}
+
+// A base, so the application exists before any widget member of a fixture.
+struct TWithApplication {
+    TWithApplication() { App(); }
+};
+
+// Records every URL the desktop would be asked to open.
+class TUrlRecorder : public QObject {
+    Q_OBJECT
+public:
+    QList<QUrl> Opened;
+public slots:
+    void Open(const QUrl& url) { Opened.append(url); }
+};
+
+const char* const JumpToFirstTopic = R"(JumpID("","HID_N0001"))";
+
+class HelpViewerTest : public ::testing::Test, private TWithApplication {
+protected:
+    void SetUp() override
+    {
+        App();
+        ASSERT_TRUE(Dir.isValid());
+    }
+
+    void WriteDocument(const QString& fileName, const QByteArray& html)
+    {
+        QFile file(Dir.filePath(fileName));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(html);
+    }
+
+    // Text of the first line the viewer shows at its top.
+    static QString TopLine(const THelpViewer& viewer)
+    {
+        return viewer.Browser->cursorForPosition(QPoint(4, 4)).block().text();
+    }
+
+    QTemporaryDir Dir;
+    QWidget Owner;
+};
+
+TEST_F(HelpViewerTest, TheBuiltDocumentOpensAtTheFirstTopic)
+{
+    // The document the build ships, found from the executable's directory.
+    THelpViewer viewer(&Owner);
+    viewer.resize(480, 320);
+    ASSERT_TRUE(viewer.ShowContents("sumwin.hlp")) << viewer.DocumentPath("sumwin.hlp").toStdString();
+    EXPECT_TRUE(viewer.isVisible());
+    EXPECT_TRUE(viewer.isWindow());
+    EXPECT_EQ(viewer.parentWidget(), &Owner) << "owned by the main window";
+    EXPECT_FALSE(viewer.isModal());
+    EXPECT_EQ(viewer.Browser->verticalScrollBar()->value(), 0) << "contents open at the top";
+
+    ASSERT_TRUE(viewer.RunMacro(JumpToFirstTopic));
+    QApplication::processEvents();
+    EXPECT_GT(viewer.Browser->verticalScrollBar()->value(), 0);
+    EXPECT_EQ(TopLine(viewer), "How to play");
+}
+
+TEST_F(HelpViewerTest, TheDocumentIsFoundByTheHelpFilesBaseName)
+{
+    WriteDocument("sumwin.html", "<p>only</p>");
+    THelpViewer viewer(&Owner, Dir.path());
+    struct Case {
+        QString helpFile;
+        QString document;
+        bool found;
+    };
+    const Case cases[] = {
+        {"sumwin.hlp", "sumwin.html", true},
+        {"SUMWIN.HLP", "SUMWIN.html", false},          // the file system's names are exact
+        {"elsewhere/sumwin.hlp", "sumwin.html", true},  // a directory never leads elsewhere
+        {"../../sumwin.hlp", "sumwin.html", true},
+        {"nothing.hlp", "nothing.html", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.helpFile.toStdString());
+        EXPECT_EQ(viewer.DocumentPath(c.helpFile), Dir.filePath(c.document));
+        EXPECT_EQ(viewer.ShowContents(c.helpFile), c.found);
+    }
+}
+
+TEST_F(HelpViewerTest, AMissingOrUnreadableDocumentShowsNothing)
+{
+    // A directory in the document's place cannot be read as one.
+    ASSERT_TRUE(QDir(Dir.path()).mkdir("folder.html"));
+    for (const char* helpFile : {"sumwin.hlp", "folder.hlp"}) {
+        SCOPED_TRACE(helpFile);
+        THelpViewer viewer(&Owner, Dir.path());
+        EXPECT_FALSE(viewer.ShowContents(helpFile));
+        EXPECT_FALSE(viewer.isVisible());
+        EXPECT_FALSE(viewer.RunMacro(JumpToFirstTopic)) << "a jump with no document shown";
+        EXPECT_FALSE(viewer.isVisible());
+    }
+}
+
+TEST_F(HelpViewerTest, OnlyAJumpToATopicInTheOpenDocumentIsRun)
+{
+    WriteDocument("sumwin.html", "<h2><a name=\"HID_N0001\"></a>Play</h2><p>text</p>");
+    THelpViewer viewer(&Owner, Dir.path());
+    ASSERT_TRUE(viewer.ShowContents("sumwin.hlp"));
+    struct Case {
+        const char* macro;
+        bool run;
+    };
+    const Case cases[] = {
+        {R"(JumpID("","HID_N0001"))", true},
+        {R"(JumpID( "" , "HID_N0001" ))", true},
+        {R"(JumpID("","HID_N0002"))", false},           // no such topic
+        {R"(JumpID("other.hlp","HID_N0001"))", false},  // another help file
+        {R"(ExecProgram("sh",0))", false},
+        {R"(JumpID("","HID_N0001");ExecProgram("sh",0))", false},
+        {"", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.macro);
+        EXPECT_EQ(viewer.RunMacro(c.macro), c.run);
+    }
+}
+
+TEST_F(HelpViewerTest, LinksMoveOnlyWithinTheDocument)
+{
+    QByteArray html = "<p><a href=\"#end\">inside</a></p>"
+                      "<p><a href=\"https://example.org/\">web</a></p>"
+                      "<p><a href=\"file:///bin/sh\">program</a></p>"
+                      "<p><a href=\"mailto:someone@example.org\">mail</a></p>"
+                      "<p><a href=\"other.html#end\">other file</a></p>";
+    for (int k = 0; k < 80; ++k)
+        html += "<p>filler</p>";
+    html += "<h2><a name=\"end\"></a>End</h2>";
+    for (int k = 0; k < 80; ++k)
+        html += "<p>more</p>";
+    WriteDocument("sumwin.html", html);
+
+    TUrlRecorder recorder;
+    for (const char* scheme : {"http", "https", "file", "mailto"})
+        QDesktopServices::setUrlHandler(scheme, &recorder, "Open");
+
+    THelpViewer viewer(&Owner, Dir.path());
+    viewer.resize(400, 300);
+    ASSERT_TRUE(viewer.ShowContents("sumwin.hlp"));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&viewer));
+    const QString text = viewer.Browser->toPlainText();
+
+    // Clicks the link whose text is `label`, as the player would.
+    const auto click = [&](const QString& label) {
+        viewer.Browser->verticalScrollBar()->setValue(0);
+        QTextCursor found = viewer.Browser->document()->find(label);
+        ASSERT_FALSE(found.isNull()) << label.toStdString();
+        found.clearSelection();
+        found.movePosition(QTextCursor::Left);
+        const QPoint at = viewer.Browser->cursorRect(found).center() + QPoint(3, 0);
+        QTest::mouseClick(viewer.Browser->viewport(), Qt::LeftButton, {}, at);
+        QApplication::processEvents();
+    };
+    for (const char* outside : {"web", "program", "mail", "other file"}) {
+        SCOPED_TRACE(outside);
+        click(outside);
+        EXPECT_EQ(viewer.Browser->verticalScrollBar()->value(), 0) << "the view moved";
+        EXPECT_EQ(viewer.Browser->toPlainText(), text) << "another document was loaded";
+        EXPECT_TRUE(viewer.Browser->source().isEmpty());
+    }
+    EXPECT_TRUE(recorder.Opened.isEmpty()) << recorder.Opened.first().toString().toStdString();
+
+    // The control: a link inside the document does move the view.
+    click("inside");
+    EXPECT_GT(viewer.Browser->verticalScrollBar()->value(), 0);
+    EXPECT_EQ(TopLine(viewer), "End");
+
+    for (const char* scheme : {"http", "https", "file", "mailto"})
+        QDesktopServices::unsetUrlHandler(scheme);
+}
+
+}  // namespace
+
+#include "help_viewer_test.moc"

@@ -1,0 +1,408 @@
+#include "x11_session.h"
+
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
+#include <X11/extensions/Xfixes.h>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <stdexcept>
+#include <thread>
+
+extern char** environ;
+
+bool WaitUntil(const std::function<bool()>& cond, int timeoutMs, int stepMs)
+{
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    for (;;) {
+        if (cond())
+            return true;
+        if (std::chrono::steady_clock::now() >= end)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(stepMs));
+    }
+}
+
+namespace {
+
+std::string MakeTempDir(const char* pattern)
+{
+    std::string path = std::string(P_tmpdir) + "/" + pattern;
+    if (!mkdtemp(path.data()))
+        throw std::runtime_error("cannot create a temporary directory");
+    return path;
+}
+
+void RemoveTree(const std::string& path)
+{
+    if (path.empty())
+        return;
+    const std::string command = "rm -rf '" + path + "'";
+    if (std::system(command.c_str()) != 0) {
+        // Leftovers in the temporary directory harm nothing.
+    }
+}
+
+int ExitCodeOf(int status) { return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status); }
+
+}  // namespace
+
+TXvfb::TXvfb(int width, int height)
+{
+    Runtime = MakeTempDir("sumwin-x11-XXXXXX");
+    chmod(Runtime.c_str(), 0700);
+    int fds[2];
+    if (pipe(fds) != 0)
+        throw std::runtime_error("pipe failed");
+    const std::string screen = std::to_string(width) + "x" + std::to_string(height) + "x24";
+    const std::string fd = std::to_string(fds[1]);
+    Pid = fork();
+    if (Pid == 0) {
+        close(fds[0]);
+        const int devnull = open("/dev/null", O_RDWR);
+        dup2(devnull, 0);
+        dup2(devnull, 1);
+        dup2(devnull, 2);
+        execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", screen.c_str(), "-noreset", "-nolisten",
+               "tcp", static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    close(fds[1]);
+    std::string number;
+    pollfd pfd{fds[0], POLLIN, 0};
+    while (poll(&pfd, 1, 15000) > 0) {
+        char c;
+        if (read(fds[0], &c, 1) != 1 || c == '\n')
+            break;
+        number.push_back(c);
+    }
+    close(fds[0]);
+    if (number.empty())
+        throw std::runtime_error("Xvfb did not start");
+    DisplayName = ":" + number;
+}
+
+TXvfb::~TXvfb()
+{
+    if (Pid > 0) {
+        kill(Pid, SIGTERM);
+        int status;
+        waitpid(Pid, &status, 0);
+    }
+    RemoveTree(Runtime);
+}
+
+TProgram::TProgram(const TXvfb& x, const std::string& path, const std::vector<std::string>& extraEnv,
+                   const std::vector<std::string>& args)
+{
+    std::map<std::string, std::string> env;
+    for (const char* keep : {"PATH", "HOME", "USER", "ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS"})
+        if (const char* value = std::getenv(keep))
+            env[keep] = value;
+    env["DISPLAY"] = x.Display();
+    env["XDG_RUNTIME_DIR"] = x.RuntimeDir();
+    env["LANG"] = "C.UTF-8";
+    env["QT_QPA_PLATFORM"] = "xcb";
+    for (const std::string& entry : extraEnv) {
+        const auto eq = entry.find('=');
+        const std::string name = entry.substr(0, eq);
+        const std::string value = eq == std::string::npos ? "" : entry.substr(eq + 1);
+        if (value.empty())
+            env.erase(name);
+        else
+            env[name] = value;
+    }
+    std::vector<std::string> envStrings;
+    for (const auto& [name, value] : env)
+        envStrings.push_back(name + "=" + value);
+    std::vector<char*> envp;
+    for (std::string& s : envStrings)
+        envp.push_back(s.data());
+    envp.push_back(nullptr);
+    std::vector<std::string> argStrings{path};
+    argStrings.insert(argStrings.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (std::string& s : argStrings)
+        argv.push_back(s.data());
+    argv.push_back(nullptr);
+
+    OutputFile = x.RuntimeDir() + "/output-" + std::to_string(getpid()) + "-" +
+                 std::to_string(reinterpret_cast<std::uintptr_t>(this)) + ".txt";
+    ProcessId = fork();
+    if (ProcessId == 0) {
+        const int out = open(OutputFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        const int devnull = open("/dev/null", O_RDONLY);
+        dup2(devnull, 0);
+        dup2(out, 1);
+        dup2(out, 2);
+        execve(path.c_str(), argv.data(), envp.data());
+        _exit(127);
+    }
+}
+
+TProgram::~TProgram()
+{
+    if (Running()) {
+        kill(ProcessId, SIGKILL);
+        WaitExit(5000);
+    }
+    unlink(OutputFile.c_str());
+}
+
+std::optional<int> TProgram::WaitExit(int timeoutMs)
+{
+    if (ExitCode)
+        return ExitCode;
+    WaitUntil(
+        [&] {
+            int status;
+            if (waitpid(ProcessId, &status, WNOHANG) == ProcessId)
+                ExitCode = ExitCodeOf(status);
+            return ExitCode.has_value();
+        },
+        timeoutMs, 5);
+    return ExitCode;
+}
+
+bool TProgram::Running() { return !WaitExit(0).has_value(); }
+
+void TProgram::Kill(int signal)
+{
+    if (Running())
+        kill(ProcessId, signal);
+}
+
+std::string TProgram::Output() const
+{
+    std::ifstream in(OutputFile);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+QImage TCursorImage::ToImage() const
+{
+    QImage image(Width, Height, QImage::Format_ARGB32_Premultiplied);
+    for (int y = 0; y < Height; ++y)
+        for (int x = 0; x < Width; ++x)
+            image.setPixel(x, y, Pixels[static_cast<std::size_t>(y * Width + x)]);
+    return image;
+}
+
+TX11::TX11(const std::string& display)
+{
+    Dpy = XOpenDisplay(display.c_str());
+    if (!Dpy)
+        throw std::runtime_error("cannot open display " + display);
+}
+
+TX11::~TX11() { XCloseDisplay(Dpy); }
+
+void TX11::Sync() { XSync(Dpy, False); }
+
+namespace {
+
+long CardinalProperty(Display* dpy, Window window, const char* name, long missing)
+{
+    Atom type;
+    int format;
+    unsigned long count, after;
+    unsigned char* data = nullptr;
+    long value = missing;
+    if (XGetWindowProperty(dpy, window, XInternAtom(dpy, name, False), 0, 1, False, XA_CARDINAL, &type, &format,
+                           &count, &after, &data) == Success &&
+        data && count == 1 && format == 32)
+        value = *reinterpret_cast<long*>(data);
+    if (data)
+        XFree(data);
+    return value;
+}
+
+}  // namespace
+
+std::vector<unsigned long> TX11::WindowsOf(pid_t pid, bool viewableOnly, bool withPopups)
+{
+    std::vector<unsigned long> found;
+    Window root, parent, *children = nullptr;
+    unsigned int count = 0;
+    if (!XQueryTree(Dpy, DefaultRootWindow(Dpy), &root, &parent, &children, &count))
+        return found;
+    for (unsigned int i = 0; i < count; ++i) {
+        XWindowAttributes attributes;
+        if (!XGetWindowAttributes(Dpy, children[i], &attributes))
+            continue;
+        if (viewableOnly && attributes.map_state != IsViewable)
+            continue;
+        if (!withPopups && attributes.override_redirect)
+            continue;
+        if (CardinalProperty(Dpy, children[i], "_NET_WM_PID", -1) == pid)
+            found.push_back(children[i]);
+    }
+    if (children)
+        XFree(children);
+    return found;
+}
+
+unsigned long TX11::WaitForWindow(pid_t pid, int timeoutMs)
+{
+    unsigned long window = 0;
+    WaitUntil(
+        [&] {
+            const auto windows = WindowsOf(pid);
+            window = windows.empty() ? 0 : windows.front();
+            return window != 0;
+        },
+        timeoutMs, 20);
+    return window;
+}
+
+bool TX11::Viewable(unsigned long window)
+{
+    XWindowAttributes attributes;
+    return XGetWindowAttributes(Dpy, window, &attributes) && attributes.map_state == IsViewable;
+}
+
+std::string TX11::TextProperty(unsigned long window, const char* name)
+{
+    Atom type;
+    int format;
+    unsigned long count, after;
+    unsigned char* data = nullptr;
+    std::string text;
+    if (XGetWindowProperty(Dpy, window, XInternAtom(Dpy, name, False), 0, 4096, False, AnyPropertyType, &type,
+                           &format, &count, &after, &data) == Success &&
+        data && format == 8) {
+        text.assign(reinterpret_cast<char*>(data), count);
+        // WM_CLASS holds two NUL-terminated strings.
+        for (char& c : text)
+            if (c == '\0')
+                c = '/';
+        while (!text.empty() && text.back() == '/')
+            text.pop_back();
+    }
+    if (data)
+        XFree(data);
+    return text;
+}
+
+QRect TX11::Geometry(unsigned long window)
+{
+    XWindowAttributes attributes;
+    if (!XGetWindowAttributes(Dpy, window, &attributes))
+        return {};
+    int x = 0, y = 0;
+    Window child;
+    XTranslateCoordinates(Dpy, window, DefaultRootWindow(Dpy), 0, 0, &x, &y, &child);
+    return QRect(x, y, attributes.width, attributes.height);
+}
+
+QImage TX11::Grab(const QRect& rect)
+{
+    XImage* ximage = XGetImage(Dpy, DefaultRootWindow(Dpy), rect.x(), rect.y(), static_cast<unsigned>(rect.width()),
+                               static_cast<unsigned>(rect.height()), AllPlanes, ZPixmap);
+    if (!ximage)
+        return {};
+    QImage image(rect.width(), rect.height(), QImage::Format_RGB32);
+    for (int y = 0; y < rect.height(); ++y)
+        for (int x = 0; x < rect.width(); ++x)
+            image.setPixel(x, y, static_cast<QRgb>(XGetPixel(ximage, x, y)) | 0xff000000u);
+    XDestroyImage(ximage);
+    return image;
+}
+
+void TX11::MoveTo(int x, int y)
+{
+    XTestFakeMotionEvent(Dpy, -1, x, y, CurrentTime);
+    XSync(Dpy, False);
+}
+
+void TX11::Press(int button)
+{
+    XTestFakeButtonEvent(Dpy, static_cast<unsigned>(button), True, CurrentTime);
+    XSync(Dpy, False);
+}
+
+void TX11::Release(int button)
+{
+    XTestFakeButtonEvent(Dpy, static_cast<unsigned>(button), False, CurrentTime);
+    XSync(Dpy, False);
+}
+
+void TX11::Click(int x, int y, int button)
+{
+    MoveTo(x, y);
+    Press(button);
+    Release(button);
+}
+
+void TX11::KeyDown(const char* keysym)
+{
+    XTestFakeKeyEvent(Dpy, XKeysymToKeycode(Dpy, XStringToKeysym(keysym)), True, CurrentTime);
+    XSync(Dpy, False);
+}
+
+void TX11::KeyUp(const char* keysym)
+{
+    XTestFakeKeyEvent(Dpy, XKeysymToKeycode(Dpy, XStringToKeysym(keysym)), False, CurrentTime);
+    XSync(Dpy, False);
+}
+
+void TX11::Tap(const char* keysym)
+{
+    KeyDown(keysym);
+    KeyUp(keysym);
+}
+
+QPoint TX11::Pointer()
+{
+    Window root, child;
+    int rootX = 0, rootY = 0, winX, winY;
+    unsigned int mask;
+    XQueryPointer(Dpy, DefaultRootWindow(Dpy), &root, &child, &rootX, &rootY, &winX, &winY, &mask);
+    return {rootX, rootY};
+}
+
+TCursorImage TX11::Cursor()
+{
+    TCursorImage cursor;
+    XFixesCursorImage* image = XFixesGetCursorImage(Dpy);
+    if (!image)
+        return cursor;
+    cursor.Width = image->width;
+    cursor.Height = image->height;
+    cursor.XHot = image->xhot;
+    cursor.YHot = image->yhot;
+    cursor.Serial = image->cursor_serial;
+    const std::size_t count = static_cast<std::size_t>(image->width) * image->height;
+    cursor.Pixels.resize(count);
+    for (std::size_t i = 0; i < count; ++i)
+        cursor.Pixels[i] = static_cast<std::uint32_t>(image->pixels[i]);
+    XFree(image);
+    return cursor;
+}
+
+void TX11::RequestClose(unsigned long window)
+{
+    XEvent event{};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = window;
+    event.xclient.message_type = XInternAtom(Dpy, "WM_PROTOCOLS", False);
+    event.xclient.format = 32;
+    event.xclient.data.l[0] = static_cast<long>(XInternAtom(Dpy, "WM_DELETE_WINDOW", False));
+    event.xclient.data.l[1] = CurrentTime;
+    XSendEvent(Dpy, window, False, NoEventMask, &event);
+    XSync(Dpy, False);
+}

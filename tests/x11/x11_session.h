@@ -1,0 +1,122 @@
+// Real X sessions for window tests: a private Xvfb server, the game started
+// in it as a player starts it, and the X server's own view (properties,
+// pixels, the shown cursor) read and driven through Xlib, XTest and XFixes.
+#pragma once
+
+#include <QImage>
+#include <QRect>
+
+#include <sys/types.h>
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+// Polls cond every stepMs until it holds or timeoutMs have passed.
+bool WaitUntil(const std::function<bool()>& cond, int timeoutMs, int stepMs = 10);
+
+// A private Xvfb (no window manager) with its own runtime directory.
+class TXvfb {
+public:
+    explicit TXvfb(int width = 1024, int height = 768);
+    ~TXvfb();
+    TXvfb(const TXvfb&) = delete;
+    TXvfb& operator=(const TXvfb&) = delete;
+
+    const std::string& Display() const { return DisplayName; }
+    // A fresh mode-0700 XDG_RUNTIME_DIR shared by the programs of this session.
+    const std::string& RuntimeDir() const { return Runtime; }
+
+private:
+    pid_t Pid = -1;
+    std::string DisplayName;
+    std::string Runtime;
+};
+
+// A program started in the session with a clean environment; killed when destroyed.
+class TProgram {
+public:
+    // extraEnv holds "NAME=value" entries that override the defaults; "NAME="
+    // with nothing after it removes NAME.
+    TProgram(const TXvfb& x, const std::string& path, const std::vector<std::string>& extraEnv = {},
+             const std::vector<std::string>& args = {});
+    ~TProgram();
+    TProgram(const TProgram&) = delete;
+    TProgram& operator=(const TProgram&) = delete;
+
+    pid_t Pid() const { return ProcessId; }
+    // The exit code once the process has ended, or nothing on time-out. A
+    // process ended by a signal gives 128 + the signal number.
+    std::optional<int> WaitExit(int timeoutMs);
+    bool Running();
+    void Kill(int signal);
+    // What the program wrote to standard output and standard error so far.
+    std::string Output() const;
+
+private:
+    pid_t ProcessId = -1;
+    std::optional<int> ExitCode;
+    std::string OutputFile;
+};
+
+struct TCursorImage {
+    int Width = 0, Height = 0, XHot = 0, YHot = 0;
+    unsigned long Serial = 0;
+    std::vector<std::uint32_t> Pixels;  // ARGB, premultiplied, row by row
+
+    QImage ToImage() const;
+    bool SameImage(const TCursorImage& other) const
+    {
+        return Width == other.Width && Height == other.Height && XHot == other.XHot && YHot == other.YHot &&
+               Pixels == other.Pixels;
+    }
+};
+
+// One connection to the X server. Window ids are plain numbers here so that
+// Xlib's macros stay out of test code.
+class TX11 {
+public:
+    explicit TX11(const std::string& display);
+    ~TX11();
+    TX11(const TX11&) = delete;
+    TX11& operator=(const TX11&) = delete;
+
+    // Top-level windows of a process (by _NET_WM_PID); popups excluded unless asked.
+    std::vector<unsigned long> WindowsOf(pid_t pid, bool viewableOnly = true, bool withPopups = false);
+    // The process's first viewable top-level window that is no popup, or 0 on time-out.
+    unsigned long WaitForWindow(pid_t pid, int timeoutMs = 10000);
+    bool Viewable(unsigned long window);
+
+    // A text property (WM_NAME, _NET_WM_NAME, WM_CLASS, ...) as UTF-8;
+    // WM_CLASS gives "instance/class".
+    std::string TextProperty(unsigned long window, const char* name);
+    // Outer rectangle of the X window in root coordinates.
+    QRect Geometry(unsigned long window);
+    // What a person sees in that rectangle of the screen.
+    QImage Grab(const QRect& rootRect);
+    QImage GrabWindow(unsigned long window) { return Grab(Geometry(window)); }
+
+    // Real input through XTest; buttons 1 left, 2 middle, 3 right.
+    void MoveTo(int x, int y);
+    void Press(int button);
+    void Release(int button);
+    void Click(int x, int y, int button = 1);
+    // Keys by keysym name ("Return", "Escape", "Alt_L", "m", "Right").
+    void KeyDown(const char* keysym);
+    void KeyUp(const char* keysym);
+    void Tap(const char* keysym);
+    // The pointer's position in root coordinates.
+    QPoint Pointer();
+
+    // The cursor the server shows right now.
+    TCursorImage Cursor();
+
+    // The window manager's close request (WM_DELETE_WINDOW).
+    void RequestClose(unsigned long window);
+    void Sync();
+
+private:
+    struct _XDisplay* Dpy = nullptr;
+};
