@@ -1,6 +1,8 @@
 // Start-up and shutdown of Sumaro for Windows, in the order they happen.
+#include "about_box.h"
 #include "cursor_table.h"
 #include "main_window.h"
+#include "menu_commands.h"
 #include "single_instance.h"
 
 #include <QApplication>
@@ -45,7 +47,9 @@ int main(int, char**)
     qInstallMessageHandler(reportMessages);
     SetApplicationTitle();
     TForm1 form;  // FormCreate runs inside
-    // The dialog AboutBox is created here, hidden, once it exists.
+    TAboutBox aboutBox(&form);
+    form.ShowCongratulation = [&aboutBox] { aboutBox.ShowCongratulationUse(); };
+    TMenuCommands commands(form, aboutBox);
     form.show();
     application.exec();
     return 0;

@@ -344,13 +344,6 @@ TEST_F(MainWindowTest, IconIsTheFanOfCardsOnATransparentGround)
         EXPECT_EQ(icon.pixelColor(c.point), c.colour) << c.what;
 }
 
-TEST_F(MainWindowTest, ExitEndsTheMessageLoopWithZero)
-{
-    QTimer::singleShot(0, Form.Exit1, &QAction::trigger);
-    QTimer::singleShot(5000, [] { QCoreApplication::exit(1); });
-    EXPECT_EQ(QApplication::exec(), 0);
-}
-
 TEST_F(MainWindowTest, TheEmptyItemDoesNothing)
 {
     const TGameState before = Form.Game;

@@ -74,6 +74,7 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent)
     BuildMenu();
     BuildTable();
     FormCreate();
+    BindDragAndDrop();
 }
 
 TForm1::~TForm1()
@@ -191,8 +192,6 @@ void TForm1::BuildMenu()
     N3 = Game1->addSeparator();
     N3->setObjectName("N3");
     Exit1 = item(Game1, "Exit1", "E&xit");
-    // Posts the quit request; the message loop then returns and the program ends with 0.
-    connect(Exit1, &QAction::triggered, this, [] { QCoreApplication::exit(0); });
 
     Rule1 = menu(MainMenu1, "Rule1", "&Rule");
     MainMenu1->addMenu(Rule1);

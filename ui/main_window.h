@@ -9,6 +9,8 @@
 #include <functional>
 
 class QAction;
+class TDragService;
+enum class TDragState;
 class QIcon;
 class QFrame;
 class QMenu;
@@ -59,6 +61,16 @@ public:
     void BackbtnClick();
     void DealAndShow();
 
+    // Mouse play (drag_play.cpp): the handlers of the drag sources and targets.
+    void cardMouseDown(QObject* Sender, Qt::MouseButton Button, Qt::KeyboardModifiers Shift, int X, int Y);
+    void cardDragOver(QObject* Sender, QObject* Source, int X, int Y, TDragState State, bool& Accept);
+    void suteDragOver(QObject* Sender, QObject* Source, int X, int Y, TDragState State, bool& Accept);
+    void DragOverNG(QObject* Sender, QObject* Source, int X, int Y, TDragState State, bool& Accept);
+    void cardDragDrop(QObject* Sender, QObject* Source, int X, int Y);
+    void suteDragDrop(QObject* Sender, QObject* Source, int X, int Y);
+    void CardEndDrag(QObject* Sender, QObject* Target, int X, int Y);
+    TDragService* DragService = nullptr;
+
     // Shows the congratulation modally; set by the application.
     std::function<void()> ShowCongratulation;
     void Congratulate();
@@ -69,6 +81,7 @@ private:
     TTableLabel* AddLabel(const QString& name, QRect geometry, QColor background, const QFont& font,
                           Qt::Alignment alignment, int tag);
     void ShowStockCountAndCard();
+    void BindDragAndDrop();
 
     QWidget* Table = nullptr;
 };

@@ -4,6 +4,8 @@
 
 #include <QLabel>
 
+#include <functional>
+
 class TTableLabel : public QLabel {
     Q_OBJECT
 public:
@@ -12,6 +14,10 @@ public:
     int Tag = 0;         // pile number 1..4, 5 for the stock cell, else 0
     int DragCursor = 0;  // index into the screen cursor table; 0 = default arrow
 
+    // The mouse-down event: Sender, Button, Shift, X, Y in the label's coordinates.
+    std::function<void(QObject*, Qt::MouseButton, Qt::KeyboardModifiers, int, int)> OnMouseDown;
+
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
 };

@@ -1,0 +1,109 @@
+// Mouse play: the handlers that turn drags of the table's cards into moves,
+// and their binding to the controls.
+#include "main_window.h"
+
+#include "cursor_table.h"
+#include "drag_service.h"
+
+#include <QPushButton>
+
+namespace {
+
+TTableLabel* Label(QObject* control) { return static_cast<TTableLabel*>(control); }
+
+}  // namespace
+
+void TForm1::BindDragAndDrop()
+{
+    DragService = new TDragService(this, this);
+    DragService->SetDragCursorReader([](QObject* source) { return Label(source)->DragCursor; });
+
+    const auto mouseDown = [this](QObject* sender, Qt::MouseButton button, Qt::KeyboardModifiers shift, int x,
+                                  int y) { cardMouseDown(sender, button, shift, x, y); };
+    const auto dragOverNG = [this](QObject* sender, QObject* source, int x, int y, TDragState state, bool& accept) {
+        DragOverNG(sender, source, x, y, state, accept);
+    };
+    const auto endDrag = [this](QObject* sender, QObject* target, int x, int y) { CardEndDrag(sender, target, x, y); };
+
+    for (int d = 1; d <= 4; ++d) {
+        TTableLabel* row = DiscardLabels[d];
+        row->OnMouseDown = mouseDown;
+        DragService->SetDragOver(row, [this](QObject* sender, QObject* source, int x, int y, TDragState state,
+                                             bool& accept) { suteDragOver(sender, source, x, y, state, accept); });
+        DragService->SetDragDrop(
+            row, [this](QObject* sender, QObject* source, int x, int y) { suteDragDrop(sender, source, x, y); });
+        DragService->SetEndDrag(row, endDrag);
+    }
+    for (int f = 1; f <= 4; ++f) {
+        TTableLabel* cell = FoundationLabels[f];
+        DragService->SetDragOver(cell, [this](QObject* sender, QObject* source, int x, int y, TDragState state,
+                                              bool& accept) { cardDragOver(sender, source, x, y, state, accept); });
+        DragService->SetDragDrop(
+            cell, [this](QObject* sender, QObject* source, int x, int y) { cardDragDrop(sender, source, x, y); });
+    }
+    StockLabel->OnMouseDown = mouseDown;
+    DragService->SetEndDrag(StockLabel, endDrag);
+    for (QWidget* control : std::initializer_list<QWidget*>{this, StockLabel, l_point, l_rest, Info, Hint1, Hint2,
+                                                            Hint3, Hint4})
+        DragService->SetDragOver(control, dragOverNG);
+    DragService->AddTarget(Bevel1);
+    DragService->AddTarget(Backbtn);
+}
+
+void TForm1::cardMouseDown(QObject* Sender, Qt::MouseButton, Qt::KeyboardModifiers, int, int)
+{
+    if (DragService->Dragging())
+        return;
+    const TTableLabel* label = Label(Sender);
+    const TGame& game = Game.Game;
+    TByte card;
+    if (label->Tag == StockCode) {
+        card = game.Stock.Top();
+    } else {
+        const TCardPile& pile = game.DiscardPiles[label->Tag];
+        if (pile.Count == 0)
+            return;
+        card = pile.Top();
+    }
+    setWindowTitle(QStringLiteral("Now dragging ") + QString::fromStdString(CardText(game, card)));
+    DragService->BeginDrag(Label(Sender));
+}
+
+void TForm1::cardDragOver(QObject* Sender, QObject* Source, int, int, TDragState, bool&)
+{
+    const bool legal = CanMoveToFoundation(Game.Game, Label(Source)->Tag, Label(Sender)->Tag);
+    Label(Source)->DragCursor = legal ? DropOK : DropNG;
+}
+
+void TForm1::suteDragOver(QObject*, QObject* Source, int, int, TDragState, bool&)
+{
+    Label(Source)->DragCursor = Source == StockLabel ? DropOK : DropNG;
+}
+
+void TForm1::DragOverNG(QObject*, QObject* Source, int, int, TDragState, bool&)
+{
+    Label(Source)->DragCursor = DropNG;
+}
+
+void TForm1::cardDragDrop(QObject* Sender, QObject* Source, int, int)
+{
+    const int source = Label(Source)->Tag;
+    const int f = Label(Sender)->Tag;
+    if (!CanMoveToFoundation(Game.Game, source, f))
+        return;
+    const bool won = MoveToFoundation(Game, source, f);
+    ShowMoveToFoundation(source, f);
+    if (won)
+        Congratulate();
+}
+
+void TForm1::suteDragDrop(QObject* Sender, QObject* Source, int, int)
+{
+    if (Source != StockLabel)
+        return;
+    const int d = Label(Sender)->Tag;
+    MoveStockToDiscard(Game, d);
+    ShowStockToDiscard(d);
+}
+
+void TForm1::CardEndDrag(QObject*, QObject*, int, int) { ShowTitle(); }
