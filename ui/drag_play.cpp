@@ -7,9 +7,20 @@
 
 #include <QPushButton>
 
+#include <cstring>
+#include <type_traits>
+
 namespace {
 
 TTableLabel* Label(QObject* control) { return static_cast<TTableLabel*>(control); }
+
+static_assert(std::has_unique_object_representations_v<TGameState>, "compared byte for byte");
+
+// Only a new deal changes the game while a card is held, since the mouse is captured.
+bool CardStillHeld(const TForm1& form)
+{
+    return std::memcmp(&form.Game, &form.GameAtPress, sizeof form.Game) == 0;
+}
 
 }  // namespace
 
@@ -66,18 +77,19 @@ void TForm1::cardMouseDown(QObject* Sender, Qt::MouseButton, Qt::KeyboardModifie
         card = pile.Top();
     }
     setWindowTitle(QStringLiteral("Now dragging ") + QString::fromStdString(CardText(game, card)));
+    GameAtPress = Game;
     DragService->BeginDrag(Label(Sender));
 }
 
 void TForm1::cardDragOver(QObject* Sender, QObject* Source, int, int, TDragState, bool&)
 {
-    const bool legal = CanMoveToFoundation(Game.Game, Label(Source)->Tag, Label(Sender)->Tag);
+    const bool legal = CardStillHeld(*this) && CanMoveToFoundation(Game.Game, Label(Source)->Tag, Label(Sender)->Tag);
     Label(Source)->DragCursor = legal ? DropOK : DropNG;
 }
 
 void TForm1::suteDragOver(QObject*, QObject* Source, int, int, TDragState, bool&)
 {
-    Label(Source)->DragCursor = Source == StockLabel ? DropOK : DropNG;
+    Label(Source)->DragCursor = Source == StockLabel && CardStillHeld(*this) ? DropOK : DropNG;
 }
 
 void TForm1::DragOverNG(QObject*, QObject* Source, int, int, TDragState, bool&)
@@ -89,7 +101,7 @@ void TForm1::cardDragDrop(QObject* Sender, QObject* Source, int, int)
 {
     const int source = Label(Source)->Tag;
     const int f = Label(Sender)->Tag;
-    if (!CanMoveToFoundation(Game.Game, source, f))
+    if (!CardStillHeld(*this) || !CanMoveToFoundation(Game.Game, source, f))
         return;
     const bool won = MoveToFoundation(Game, source, f);
     ShowMoveToFoundation(source, f);
@@ -99,7 +111,7 @@ void TForm1::cardDragDrop(QObject* Sender, QObject* Source, int, int)
 
 void TForm1::suteDragDrop(QObject* Sender, QObject* Source, int, int)
 {
-    if (Source != StockLabel)
+    if (Source != StockLabel || !CardStillHeld(*this))
         return;
     const int d = Label(Sender)->Tag;
     MoveStockToDiscard(Game, d);

@@ -70,6 +70,9 @@ public:
     void suteDragDrop(QObject* Sender, QObject* Source, int X, int Y);
     void CardEndDrag(QObject* Sender, QObject* Target, int X, int Y);
     TDragService* DragService = nullptr;
+    // The game as the press found it. A command from the keyboard that deals
+    // anew during the drag takes the card away: then nothing can be dropped.
+    TGameState GameAtPress{};
 
     // Shows the congratulation modally; set by the application.
     std::function<void()> ShowCongratulation;
