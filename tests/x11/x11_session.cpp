@@ -14,6 +14,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -202,8 +203,24 @@ QImage TCursorImage::ToImage() const
     return image;
 }
 
+namespace {
+
+// A window may vanish between listing and reading it, as when a copy of the
+// game ends; the request then fails and the caller sees nothing. Xlib's own
+// handler would end the test instead.
+int IgnoreVanishedWindows(Display*, XErrorEvent* error)
+{
+    if (error->error_code == BadWindow || error->error_code == BadDrawable || error->error_code == BadMatch)
+        return 0;
+    std::fprintf(stderr, "X error %d on request %d\n", error->error_code, error->request_code);
+    return 0;
+}
+
+}  // namespace
+
 TX11::TX11(const std::string& display)
 {
+    XSetErrorHandler(IgnoreVanishedWindows);
     Dpy = XOpenDisplay(display.c_str());
     if (!Dpy)
         throw std::runtime_error("cannot open display " + display);

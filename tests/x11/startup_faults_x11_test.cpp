@@ -1,0 +1,198 @@
+// Start-up when things are against it: many copies at the same moment, no
+// usable runtime directory, a help document that is missing or unreadable.
+#include "x11_session.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int ClientHeight = 170;
+const std::string Title = "Sumaro for Win 1.31 /Max=13";
+
+class StartupFaultsX11Test : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        char pattern[] = "/tmp/sumwin-faults-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        Scratch = pattern;
+        // Others may enter, for the case that runs the game as another user.
+        chmod(Scratch.c_str(), 0755);
+    }
+    void TearDown() override
+    {
+        std::error_code ignored;
+        fs::permissions(Scratch, fs::perms::all, ignored);
+        fs::remove_all(Scratch, ignored);
+    }
+
+    std::vector<std::string> Env(std::vector<std::string> extra = {}) const
+    {
+        extra.push_back("DBUS_SESSION_BUS_ADDRESS=unix:path=" + Server.RuntimeDir() + "/no-bus");
+        return extra;
+    }
+
+    // The game answers: a press on the stock's card names it in the title, a
+    // drop on the bevel gives the normal title back, and a close request ends it with 0.
+    void ExpectItPlaysAndEnds(TProgram& game, unsigned long window)
+    {
+        const QRect outer = X.Geometry(window);
+        const QPoint client(outer.left(), outer.bottom() + 1 - ClientHeight);
+        X.MoveTo(client.x() + 60, client.y() + 152);
+        X.Press(1);
+        EXPECT_TRUE(WaitUntil([&] { return X.TextProperty(window, "WM_NAME").rfind("Now dragging ", 0) == 0; },
+                              5000))
+            << X.TextProperty(window, "WM_NAME");
+        X.MoveTo(client.x() + 39, client.y() + 80);
+        X.Release(1);
+        EXPECT_TRUE(WaitUntil([&] { return X.TextProperty(window, "WM_NAME") == Title; }, 5000));
+        X.RequestClose(window);
+        EXPECT_EQ(game.WaitExit(10000), 0) << game.Output();
+    }
+
+    TXvfb Server;
+    TX11 X{Server.Display()};
+    std::string Scratch;
+};
+
+TEST_F(StartupFaultsX11Test, TenCopiesReleasedAtTheSameMomentLeaveExactlyOne)
+{
+    // Each copy waits at a gate, so that all ten start within a few milliseconds.
+    const std::string gate = Scratch + "/go";
+    const std::string script = "while [ ! -e " + gate + " ]; do /bin/sleep 0.002; done; exec " SUMWIN_PROGRAM;
+    std::vector<std::unique_ptr<TProgram>> copies;
+    for (int k = 0; k < 10; ++k)
+        copies.push_back(std::make_unique<TProgram>(Server, "/bin/sh", Env(), std::vector<std::string>{"-c", script}));
+    WaitUntil([] { return false; }, 300);
+    std::ofstream(gate).put('\n');
+
+    std::vector<bool> mapped(copies.size(), false);
+    WaitUntil(
+        [&] {
+            int running = 0;
+            for (std::size_t k = 0; k < copies.size(); ++k) {
+                if (!copies[k]->Running())
+                    continue;
+                ++running;
+                mapped[k] = mapped[k] || !X.WindowsOf(copies[k]->Pid(), true, true).empty();
+            }
+            return running == 1;
+        },
+        10000, 5);
+    int runningCount = 0;
+    for (std::size_t k = 0; k < copies.size(); ++k) {
+        SCOPED_TRACE("copy " + std::to_string(k));
+        if (copies[k]->Running()) {
+            ++runningCount;
+            EXPECT_NE(X.WaitForWindow(copies[k]->Pid()), 0u) << copies[k]->Output();
+        } else {
+            EXPECT_EQ(copies[k]->WaitExit(0), 0);
+            EXPECT_FALSE(mapped[k]) << "a copy that ended showed a window";
+            EXPECT_EQ(copies[k]->Output(), "");
+        }
+    }
+    EXPECT_EQ(runningCount, 1);
+}
+
+TEST_F(StartupFaultsX11Test, WithoutAUsableRuntimeDirectoryTheGameStillStarts)
+{
+    const std::string readOnly = Scratch + "/read-only";
+    fs::create_directory(readOnly);
+    chmod(readOnly.c_str(), 0500);
+    const struct {
+        const char* name;
+        std::vector<std::string> env;
+    } cases[] = {
+        {"unset", {"XDG_RUNTIME_DIR="}},
+        {"missing", {"XDG_RUNTIME_DIR=" + Scratch + "/missing"}},
+        {"read-only", {"XDG_RUNTIME_DIR=" + readOnly}},
+        // No user may write there, root included.
+        {"on a read-only file system, and no place to fall back on", {"XDG_RUNTIME_DIR=/proc", "TMPDIR=/proc"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TProgram game(Server, SUMWIN_PROGRAM, Env(c.env));
+        const unsigned long window = X.WaitForWindow(game.Pid());
+        ASSERT_NE(window, 0u) << game.Output();
+        ExpectItPlaysAndEnds(game, window);
+    }
+}
+
+TEST_F(StartupFaultsX11Test, HelpIndexWithoutItsDocumentShowsNothingAndTheGameGoesOn)
+{
+    // A copy of the program in a tree of its own, where the help document is looked for.
+    const fs::path bin = fs::path(Scratch) / "bin";
+    const fs::path data = fs::path(Scratch) / "share" / "sumwin";
+    fs::create_directories(bin);
+    fs::copy_file(SUMWIN_PROGRAM, bin / "sumwin");
+    const fs::path document = data / "sumwin.html";
+    const fs::path built = fs::path(SUMWIN_PROGRAM).parent_path().parent_path() / "share" / "sumwin" / "sumwin.html";
+    const bool root = geteuid() == 0;
+
+    const struct {
+        const char* name;
+        std::function<void()> prepare;
+        bool helpShown;
+    } cases[] = {
+        {"present, so that the keys are seen to work",
+         [&] {
+             fs::create_directories(data);
+             fs::copy_file(built, document);
+         },
+         true},
+        {"unreadable", [&] { chmod(document.c_str(), 0); }, false},
+        {"a directory in its place",
+         [&] {
+             fs::remove(document);
+             fs::create_directory(document);
+         },
+         false},
+        {"missing", [&] { fs::remove_all(fs::path(Scratch) / "share"); }, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.prepare();
+        // Root reads every file, so the game runs as nobody to find the document unreadable.
+        std::unique_ptr<TProgram> game =
+            root ? std::make_unique<TProgram>(Server, "/usr/bin/setpriv", Env(),
+                                              std::vector<std::string>{"--reuid=65534", "--regid=65534",
+                                                                       "--clear-groups", (bin / "sumwin").string()})
+                 : std::make_unique<TProgram>(Server, (bin / "sumwin").string(), Env());
+        const unsigned long window = X.WaitForWindow(game->Pid());
+        ASSERT_NE(window, 0u) << game->Output();
+        // Help > Index from the keyboard, with the pointer over the game.
+        const QRect outer = X.Geometry(window);
+        X.MoveTo(outer.center().x(), outer.center().y());
+        X.Click(outer.left() + 5, outer.bottom() - 80);
+        X.KeyDown("Alt_L");
+        X.Tap("h");
+        X.KeyUp("Alt_L");
+        X.Tap("i");
+        const bool opened = WaitUntil([&] { return X.WindowsOf(game->Pid()).size() > 1; }, 2000);
+        EXPECT_EQ(opened, c.helpShown);
+        if (opened) {
+            for (unsigned long w : X.WindowsOf(game->Pid()))
+                if (w != window)
+                    X.RequestClose(w);
+            EXPECT_TRUE(WaitUntil([&] { return X.WindowsOf(game->Pid()).size() == 1; }, 3000));
+        }
+        EXPECT_TRUE(game->Running()) << game->Output();
+        EXPECT_EQ(X.TextProperty(window, "WM_NAME"), Title);
+        ExpectItPlaysAndEnds(*game, window);
+    }
+}
+
+}  // namespace
