@@ -13,6 +13,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -20,6 +21,12 @@ TXvfb& Server()
 {
     static TXvfb server;
     return server;
+}
+
+// No session bus: Qt would otherwise launch one at start and the figures would include it.
+std::vector<std::string> Env()
+{
+    return {"DBUS_SESSION_BUS_ADDRESS=unix:path=" + Server().RuntimeDir() + "/no-bus"};
 }
 
 // Silver, the table's background, appears at the left edge of the client area
@@ -64,7 +71,7 @@ void StartUp(benchmark::State& state, const char* program)
     long peakKiB = 0;
     for (auto _ : state) {
         const auto start = std::chrono::steady_clock::now();
-        TProgram game(Server(), program);
+        TProgram game(Server(), program, Env());
         unsigned long window = 0;
         WaitUntil(
             [&] {
@@ -87,7 +94,7 @@ void Idle(benchmark::State& state)
 {
     TX11 x(Server().Display());
     for (auto _ : state) {
-        TProgram game(Server(), SUMWIN_PROGRAM);
+        TProgram game(Server(), SUMWIN_PROGRAM, Env());
         const unsigned long window = x.WaitForWindow(game.Pid());
         WaitUntil([&] { return Painted(x, window); }, 20000);
         WaitUntil([] { return false; }, 1000);
@@ -98,29 +105,37 @@ void Idle(benchmark::State& state)
     }
 }
 
-// Drags the stock's card back and forth over the table with the left button held.
-void DragMotion(benchmark::State& state)
+// Moves the pointer over the table, one movement at a time so that the X
+// server's motion events are not merged; with the left button pressed on the
+// stock's card first when dragging. Only the cursor changes during such a drag.
+void Motion(benchmark::State& state, bool dragging)
 {
     TX11 x(Server().Display());
-    TProgram game(Server(), SUMWIN_PROGRAM);
+    TProgram game(Server(), SUMWIN_PROGRAM, Env());
     const unsigned long window = x.WaitForWindow(game.Pid());
     WaitUntil([&] { return Painted(x, window); }, 20000);
     const QRect outer = x.Geometry(window);
     const int clientTop = outer.bottom() + 1 - 170;
     const QPoint stock(outer.left() + 48 + 12, clientTop + 142 + 10);
-    constexpr int Moves = 2000;
+    constexpr int Moves = 1000;
     for (auto _ : state) {
         x.MoveTo(stock.x(), stock.y());
-        x.Press(1);
+        if (dragging)
+            x.Press(1);
+        x.Sync();
         WaitUntil([] { return false; }, 100);
         const long before = CpuTicks(game.Pid());
-        for (int i = 0; i < Moves; ++i)
+        for (int i = 0; i < Moves; ++i) {
             x.MoveTo(outer.left() + 10 + (i * 7) % 380, clientTop + 5 + (i * 13) % 160);
-        x.Sync();
+            x.Sync();
+            WaitUntil([] { return false; }, 2, 1);
+        }
         WaitUntil([] { return false; }, 200);
         const long ticks = CpuTicks(game.Pid()) - before;
         x.MoveTo(stock.x(), stock.y());
-        x.Release(1);
+        if (dragging)
+            x.Release(1);
+        x.Sync();
         state.counters["cpu_us_per_move"] =
             static_cast<double>(ticks) * 1e6 / static_cast<double>(sysconf(_SC_CLK_TCK)) / Moves;
     }
@@ -131,4 +146,5 @@ void DragMotion(benchmark::State& state)
 BENCHMARK_CAPTURE(StartUp, floor, SUMWIN_FLOOR_PROGRAM)->UseManualTime()->Iterations(1)->Repetitions(15)->ReportAggregatesOnly(true)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(StartUp, sumwin, SUMWIN_PROGRAM)->UseManualTime()->Iterations(1)->Repetitions(15)->ReportAggregatesOnly(true)->Unit(benchmark::kMillisecond);
 BENCHMARK(Idle)->Iterations(1)->Unit(benchmark::kSecond);
-BENCHMARK(DragMotion)->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(Motion, drag, true)->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(Motion, hover, false)->Iterations(3)->Unit(benchmark::kMillisecond);
