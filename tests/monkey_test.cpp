@@ -24,6 +24,10 @@
 
 #include <unistd.h>
 
+#ifdef SUMWIN_SANITIZED
+#include <sanitizer/common_interface_defs.h>
+#endif
+
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
@@ -101,9 +105,9 @@ void WriteText(const char* text)
     [[maybe_unused]] const auto written = write(STDERR_FILENO, text, std::strlen(text));
 }
 
-void TellReplayAndDie(int signal)
+void TellReplay()
 {
-    WriteText("\nmonkey stopped by a signal at seed ");
+    WriteText("\nmonkey stopped at seed ");
     WriteNumber(CurrentSeed);
     WriteText(", step ");
     WriteNumber(CurrentStep);
@@ -112,6 +116,11 @@ void TellReplayAndDie(int signal)
     WriteText(" SUMWIN_MONKEY_STEPS=");
     WriteNumber(CurrentStep + 1);
     WriteText("\n");
+}
+
+void TellReplayAndDie(int signal)
+{
+    TellReplay();
     std::signal(signal, SIG_DFL);
     std::raise(signal);
 }
@@ -271,7 +280,8 @@ private:
     QPoint PointIn(const QWidget* control)
     {
         const QRect r = control->rect();
-        const QPoint local(Uniform(r.width()), Uniform(r.height()));
+        // Braces fix the order of the two draws, so that a seed replays everywhere.
+        const QPoint local{Uniform(r.width()), Uniform(r.height())};
         return control->mapTo(&Form, local);
     }
 
@@ -294,7 +304,7 @@ private:
         }
         case TPlace::MenuBar: {
             const QRect bar = Form.MainMenu1->geometry();
-            return {QPoint(bar.left() + Uniform(bar.width()), bar.top() + Uniform(bar.height())), "menu bar"};
+            return {QPoint{bar.left() + Uniform(bar.width()), bar.top() + Uniform(bar.height())}, "menu bar"};
         }
         case TPlace::Outside:
             break;
@@ -411,7 +421,8 @@ private:
     // A move played as a person plays it: press on the source, wander, drop on the target.
     void Play(TMove move)
     {
-        Press(Chance(0.85) ? Qt::LeftButton : Qt::RightButton, PointIn(LabelOf(move.Source)), "a card to play");
+        const Qt::MouseButton button = Chance(0.85) ? Qt::LeftButton : Qt::RightButton;
+        Press(button, PointIn(LabelOf(move.Source)), "a card to play");
         for (int k = Uniform(3); k > 0; --k) {
             const auto [at, where] = AnyPlace();
             Move(at, where);
@@ -685,8 +696,14 @@ protected:
     static void SetUpTestSuite()
     {
         qInstallMessageHandler(QuietAboutGestures);
+#ifdef SUMWIN_SANITIZED
+        // The sanitizers report crashes themselves; the replay follows their report.
+        std::signal(SIGABRT, TellReplayAndDie);
+        __sanitizer_set_death_callback([] { TellReplay(); });
+#else
         for (const int signal : {SIGABRT, SIGSEGV, SIGBUS, SIGFPE, SIGILL})
             std::signal(signal, TellReplayAndDie);
+#endif
         static int argc = 1;
         static char name[] = "monkey_test";
         static char* argv[] = {name, nullptr};

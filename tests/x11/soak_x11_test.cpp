@@ -54,9 +54,10 @@ protected:
     QPoint AnyPoint()
     {
         switch (Uniform(5)) {
-        case 0: return QPoint(Uniform(398), Client.y() - 18 + Uniform(18));  // menu bar
-        case 1: return QPoint(398 + Uniform(200), Uniform(400));             // outside
-        default: return Client + QPoint(Uniform(398), Uniform(ClientHeight));
+        // Braces fix the order of the draws, so that the run is the same everywhere.
+        case 0: return QPoint{Uniform(398), Client.y() - 18 + Uniform(18)};  // menu bar
+        case 1: return QPoint{398 + Uniform(200), Uniform(400)};             // outside
+        default: return Client + QPoint{Uniform(398), Uniform(ClientHeight)};
         }
     }
 
