@@ -194,13 +194,19 @@ TEST_F(SoakX11Test, StillAnswersWithItsTitleAndMemoryAfterThousandsOfGestures)
     EXPECT_LE(atEnd - afterFirstThousand, GrowthBoundKiB);
 
     // Still answers: a new game, a press on the stock's card, a drop on the bevel.
-    MenuKeys("g", {"n"});
-    X.Sync();
-    WaitUntil([] { return false; }, 200);
-    X.MoveTo(Client.x() + 60, Client.y() + 152);
-    X.Press(1);
-    EXPECT_TRUE(WaitUntil([&] { return X.TextProperty(Main, "WM_NAME").rfind("Now dragging ", 0) == 0; }, 3000))
-        << X.TextProperty(Main, "WM_NAME");
+    // A key sent while the game is busy may be lost, so the new game is asked for again.
+    bool dragging = false;
+    for (int attempt = 0; attempt < 3 && !dragging; ++attempt) {
+        MenuKeys("g", {"n"});
+        X.Sync();
+        WaitUntil([] { return false; }, 200);
+        X.MoveTo(Client.x() + 60, Client.y() + 152);
+        X.Press(1);
+        dragging = WaitUntil([&] { return X.TextProperty(Main, "WM_NAME").rfind("Now dragging ", 0) == 0; }, 2000);
+        if (!dragging)
+            X.Release(1);
+    }
+    EXPECT_TRUE(dragging) << X.TextProperty(Main, "WM_NAME");
     X.MoveTo(Client.x() + 39, Client.y() + 80);
     X.Release(1);
     EXPECT_TRUE(WaitUntil([&] { return std::regex_match(X.TextProperty(Main, "WM_NAME"), normal); }, 3000));

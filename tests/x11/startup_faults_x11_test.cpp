@@ -173,15 +173,22 @@ TEST_F(StartupFaultsX11Test, HelpIndexWithoutItsDocumentShowsNothingAndTheGameGo
                  : std::make_unique<TProgram>(Server, (bin / "sumwin").string(), Env());
         const unsigned long window = X.WaitForWindow(game->Pid());
         ASSERT_NE(window, 0u) << game->Output();
-        // Help > Index from the keyboard, with the pointer over the game.
+        // Help > Index from the keyboard, once the game shows its table and has
+        // the focus from a click on its background; keys sent before may be lost,
+        // so they are sent up to three times.
         const QRect outer = X.Geometry(window);
-        X.MoveTo(outer.center().x(), outer.center().y());
-        X.Click(outer.left() + 5, outer.bottom() - 80);
-        X.KeyDown("Alt_L");
-        X.Tap("h");
-        X.KeyUp("Alt_L");
-        X.Tap("i");
-        const bool opened = WaitUntil([&] { return X.WindowsOf(game->Pid()).size() > 1; }, 2000);
+        const QPoint background(outer.left() + 3, outer.bottom() - 80);
+        ASSERT_TRUE(WaitUntil(
+            [&] { return X.Grab(QRect(background, QSize(1, 1))).pixel(0, 0) == qRgb(192, 192, 192); }, 10000));
+        X.Click(background.x(), background.y());
+        bool opened = false;
+        for (int attempt = 0; attempt < 3 && !opened; ++attempt) {
+            X.KeyDown("Alt_L");
+            X.Tap("h");
+            X.KeyUp("Alt_L");
+            X.Tap("i");
+            opened = WaitUntil([&] { return X.WindowsOf(game->Pid()).size() > 1; }, 1000);
+        }
         EXPECT_EQ(opened, c.helpShown);
         if (opened) {
             for (unsigned long w : X.WindowsOf(game->Pid()))
