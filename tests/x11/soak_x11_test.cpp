@@ -70,6 +70,18 @@ protected:
         return false;
     }
 
+    // An open menu would take the next random click as a choice, Exit among
+    // them; Escape closes it.
+    bool PopupOpen() { return X.WindowsOf(Game->Pid(), true, true).size() > X.WindowsOf(Game->Pid()).size(); }
+    void ClosePopups()
+    {
+        for (int k = 0; k < 10 && PopupOpen(); ++k) {
+            X.Tap("Escape");
+            X.Sync();
+            WaitUntil([&] { return !PopupOpen(); }, 100);
+        }
+    }
+
     void Answer()
     {
         // Over the dialog, so the keys reach it.
@@ -148,6 +160,8 @@ protected:
         X.Sync();
         if (DialogUp())
             Answer();  // the congratulation after a won game
+        // Also a menu that a press on the menu bar opened.
+        ClosePopups();
     }
 
     TXvfb Server;
@@ -166,7 +180,8 @@ TEST_F(SoakX11Test, StillAnswersWithItsTitleAndMemoryAfterThousandsOfGestures)
     for (int g = 1; g <= Gestures; ++g) {
         Gesture();
         if (g % 100 == 0) {
-            ASSERT_TRUE(Game->Running()) << "ended at gesture " << g << ": " << Game->Output();
+            ASSERT_TRUE(Game->Running()) << "ended at gesture " << g << " with " << Game->WaitExit(0).value_or(-1)
+                                         << ": " << Game->Output();
         }
         if (g == 1000) {
             WaitUntil([] { return false; }, 300);
