@@ -202,8 +202,27 @@ QImage TCursorImage::ToImage() const
     return image;
 }
 
+namespace {
+
+// The program's windows come and go on their own (a popup menu is destroyed
+// when it closes), so a request about a window may fail; Xlib's default
+// handler would end the whole test. Such a request reports failure instead.
+XErrorHandler DefaultErrorHandler = nullptr;
+
+int IgnoreVanishedWindow(Display* display, XErrorEvent* error)
+{
+    if (error->error_code == BadWindow || error->error_code == BadDrawable || error->error_code == BadMatch)
+        return 0;
+    return DefaultErrorHandler(display, error);
+}
+
+}  // namespace
+
 TX11::TX11(const std::string& display)
 {
+    const XErrorHandler previous = XSetErrorHandler(IgnoreVanishedWindow);
+    if (previous != IgnoreVanishedWindow)
+        DefaultErrorHandler = previous;
     Dpy = XOpenDisplay(display.c_str());
     if (!Dpy)
         throw std::runtime_error("cannot open display " + display);
