@@ -5,8 +5,11 @@
 # Usage: install_test.sh BUILD_DIR INSTALLED_PROGRAM_TEST
 set -euo pipefail
 build=$1 program_test=$2
-prefix=$(mktemp -d /tmp/sumwin-install-XXXXXX)
-trap 'rm -rf "$prefix"' EXIT
+# The prefix is <root>/usr, laid out as a system's tree, so that AppStream can
+# check the metainfo together with the desktop entry it launches.
+root=$(mktemp -d /tmp/sumwin-install-XXXXXX)
+trap 'rm -rf "$root"' EXIT
+prefix=$root/usr
 cmake --install "$build" --prefix "$prefix" >/dev/null
 
 failed=0
@@ -34,8 +37,8 @@ if ! out=$(desktop-file-validate "$prefix/share/applications/sumwin.desktop" 2>&
 fi
 # The component id is plain "sumwin": the project owns no domain to build a
 # reverse-DNS id from, so that one warning is shown as information.
-appstreamcli validate --no-net --override=cid-desktopapp-is-not-rdns=info \
-    "$prefix/share/metainfo/sumwin.metainfo.xml" || fail "appstreamcli validate"
+appstreamcli validate-tree --no-net --override=cid-desktopapp-is-not-rdns=info "$root" \
+    || fail "appstreamcli validate-tree"
 
 # Libraries come from the system, never from a path into the build tree.
 if readelf -d "$prefix/bin/sumwin" | grep -E 'RPATH|RUNPATH'; then
