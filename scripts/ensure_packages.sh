@@ -39,4 +39,6 @@ TEST_PACKAGES=(
     xdotool x11-utils            # real X input and window properties (xprop, xwininfo)
     libxtst-dev libxfixes-dev libx11-dev  # XTest input and the shown cursor, from test code
     imagemagick                  # screenshots of the real window
+    desktop-file-utils appstream # validate the installed desktop entry and metainfo
+    dpkg-dev                     # dpkg-shlibdeps: the Debian package's library dependencies
 )

@@ -204,23 +204,24 @@ QImage TCursorImage::ToImage() const
 
 namespace {
 
+// The program's windows come and go on their own (a popup menu is destroyed
+// when it closes), so a request about a window may fail; Xlib's default
+// handler would end the whole test. Such a request reports failure instead.
 XErrorHandler DefaultErrorHandler = nullptr;
 
-// A window can vanish between listing it and asking about it, as a menu's
-// popup does when the menu closes; the request then just finds nothing.
-int IgnoreVanishedWindows(Display* dpy, XErrorEvent* error)
+int IgnoreVanishedWindow(Display* display, XErrorEvent* error)
 {
-    if (error->error_code == BadWindow)
+    if (error->error_code == BadWindow || error->error_code == BadDrawable || error->error_code == BadMatch)
         return 0;
-    return DefaultErrorHandler ? DefaultErrorHandler(dpy, error) : 0;
+    return DefaultErrorHandler ? DefaultErrorHandler(display, error) : 0;
 }
 
 }  // namespace
 
 TX11::TX11(const std::string& display)
 {
-    XErrorHandler previous = XSetErrorHandler(IgnoreVanishedWindows);
-    if (previous != IgnoreVanishedWindows)
+    const XErrorHandler previous = XSetErrorHandler(IgnoreVanishedWindow);
+    if (previous != IgnoreVanishedWindow)
         DefaultErrorHandler = previous;
     Dpy = XOpenDisplay(display.c_str());
     if (!Dpy)
