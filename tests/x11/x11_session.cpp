@@ -202,11 +202,30 @@ QImage TCursorImage::ToImage() const
     return image;
 }
 
+namespace {
+
+XErrorHandler DefaultErrorHandler = nullptr;
+
+// A window can vanish between listing it and looking at it, as when its program
+// has just ended; the call then fails, which the callers check. Any other error
+// goes to Xlib's handler.
+int IgnoreVanishedWindows(Display* dpy, XErrorEvent* error)
+{
+    if (error->error_code == BadWindow)
+        return 0;
+    return DefaultErrorHandler ? DefaultErrorHandler(dpy, error) : 0;
+}
+
+}  // namespace
+
 TX11::TX11(const std::string& display)
 {
     Dpy = XOpenDisplay(display.c_str());
     if (!Dpy)
         throw std::runtime_error("cannot open display " + display);
+    const XErrorHandler previous = XSetErrorHandler(IgnoreVanishedWindows);
+    if (previous != IgnoreVanishedWindows)
+        DefaultErrorHandler = previous;
 }
 
 TX11::~TX11() { XCloseDisplay(Dpy); }
@@ -296,6 +315,39 @@ std::string TX11::TextProperty(unsigned long window, const char* name)
     if (data)
         XFree(data);
     return text;
+}
+
+std::vector<long> TX11::Property32(unsigned long window, const char* name)
+{
+    Atom type;
+    int format;
+    unsigned long count, after;
+    unsigned char* data = nullptr;
+    std::vector<long> values;
+    if (XGetWindowProperty(Dpy, window, XInternAtom(Dpy, name, False), 0, 1024, False, AnyPropertyType, &type,
+                           &format, &count, &after, &data) == Success &&
+        data && format == 32) {
+        // Xlib hands 32-bit items over as longs.
+        const long* items = reinterpret_cast<const long*>(data);
+        values.assign(items, items + count);
+    }
+    if (data)
+        XFree(data);
+    return values;
+}
+
+void TX11::MoveWindow(unsigned long window, int x, int y)
+{
+    XMoveWindow(Dpy, window, x, y);
+    XSync(Dpy, False);
+}
+
+unsigned long TX11::FocusedWindow()
+{
+    Window focus = 0;
+    int revert;
+    XGetInputFocus(Dpy, &focus, &revert);
+    return focus;
 }
 
 QRect TX11::Geometry(unsigned long window)
