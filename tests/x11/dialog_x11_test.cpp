@@ -212,10 +212,14 @@ TEST_F(DialogX11Test, TheDialogWindowAsTheServerHoldsIt)
 
     EXPECT_EQ(X.Property32(dialog, "WM_TRANSIENT_FOR"), std::vector<long>{static_cast<long>(Main)});
 
-    // While it is up, a click on the Game menu opens nothing.
+    // While it is up, a click on the Game menu opens nothing, and the main
+    // window cannot be closed.
     const QRect outer = X.Geometry(Main);
     X.Click(outer.left() + 15, outer.top() + 8);
+    X.RequestClose(Main);
     EXPECT_FALSE(WaitUntil([&] { return PopupShown(); }, 700)) << "the main window's menu opened under the dialog";
+    EXPECT_TRUE(Game->Running()) << "the game ended under the dialog";
+    EXPECT_TRUE(X.Viewable(Main));
     EXPECT_EQ(X.FocusedWindow(), dialog);
 
     // The user drags it elsewhere; it reopens there, now as About.
