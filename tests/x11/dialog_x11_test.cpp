@@ -248,6 +248,7 @@ TEST_F(DialogX11Test, TheDialogWindowAsTheServerHoldsIt)
     EXPECT_FALSE(WaitUntil([&] { return !X.Viewable(about); }, 700)) << "Escape closed About";
     X.Tap("Return");
     EXPECT_TRUE(WaitGone(about));
+    EXPECT_TRUE(WaitUntil([&] { return X.FocusedWindow() == Main; }, 5000)) << "the main window is active again";
     EXPECT_EQ(MainTitle(), Title(13));
 }
 
