@@ -266,6 +266,11 @@ TEST_F(DialogX11Test, LineHintMovesOnlyTheBottomEdge)
     ASSERT_GE(size.size(), 9u);
     EXPECT_EQ(size[6], before.height() + 110) << "the fixed size follows";
     EXPECT_EQ(size[8], before.height() + 110);
+    // The uncovered strip is the Info box, navy to its bottom-right corner.
+    const QRect outer = X.Geometry(Main);
+    const QPoint infoCorner(outer.left() + 8 + 377 - 1, outer.bottom() - 280 + 1 + 178 + 97 - 1);
+    EXPECT_TRUE(WaitUntil([&] { return X.Grab(QRect(infoCorner, QSize(1, 1))).pixel(0, 0) == qRgb(0, 0, 128); }, 5000))
+        << "the Info box is not shown below the table";
 
     ASSERT_NO_FATAL_FAILURE(Choose("r", "l"));
     EXPECT_TRUE(WaitUntil([&] { return X.Geometry(Main) == before; }, 5000)) << "after Line Hint off";
