@@ -206,9 +206,8 @@ namespace {
 
 XErrorHandler DefaultErrorHandler = nullptr;
 
-// A window can vanish between listing it and looking at it, as when its program
-// has just ended; the call then fails, which the callers check. Any other error
-// goes to Xlib's handler.
+// A window can vanish between listing it and asking about it, as a menu's
+// popup does when the menu closes; the request then just finds nothing.
 int IgnoreVanishedWindows(Display* dpy, XErrorEvent* error)
 {
     if (error->error_code == BadWindow)
@@ -220,12 +219,12 @@ int IgnoreVanishedWindows(Display* dpy, XErrorEvent* error)
 
 TX11::TX11(const std::string& display)
 {
+    XErrorHandler previous = XSetErrorHandler(IgnoreVanishedWindows);
+    if (previous != IgnoreVanishedWindows)
+        DefaultErrorHandler = previous;
     Dpy = XOpenDisplay(display.c_str());
     if (!Dpy)
         throw std::runtime_error("cannot open display " + display);
-    const XErrorHandler previous = XSetErrorHandler(IgnoreVanishedWindows);
-    if (previous != IgnoreVanishedWindows)
-        DefaultErrorHandler = previous;
 }
 
 TX11::~TX11() { XCloseDisplay(Dpy); }
