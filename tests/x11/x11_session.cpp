@@ -317,6 +317,39 @@ std::string TX11::TextProperty(unsigned long window, const char* name)
     return text;
 }
 
+std::vector<long> TX11::Property32(unsigned long window, const char* name)
+{
+    Atom type;
+    int format;
+    unsigned long count, after;
+    unsigned char* data = nullptr;
+    std::vector<long> values;
+    if (XGetWindowProperty(Dpy, window, XInternAtom(Dpy, name, False), 0, 1024, False, AnyPropertyType, &type,
+                           &format, &count, &after, &data) == Success &&
+        data && format == 32) {
+        // Xlib hands 32-bit items over as longs.
+        const long* items = reinterpret_cast<const long*>(data);
+        values.assign(items, items + count);
+    }
+    if (data)
+        XFree(data);
+    return values;
+}
+
+void TX11::MoveWindow(unsigned long window, int x, int y)
+{
+    XMoveWindow(Dpy, window, x, y);
+    XSync(Dpy, False);
+}
+
+unsigned long TX11::FocusedWindow()
+{
+    Window focus = 0;
+    int revert;
+    XGetInputFocus(Dpy, &focus, &revert);
+    return focus;
+}
+
 QRect TX11::Geometry(unsigned long window)
 {
     XWindowAttributes attributes;
