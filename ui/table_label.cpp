@@ -1,6 +1,7 @@
 // Painting of the table's cells.
 #include "table_label.h"
 
+#include <QAccessible>
 #include <QMouseEvent>
 #include <QPainter>
 
@@ -10,6 +11,27 @@ TTableLabel::TTableLabel(const QString& name, QWidget* parent) : QLabel(parent)
     setFocusPolicy(Qt::NoFocus);
     // The colours and fonts are fixed by the table, not by the desktop's theme.
     setAutoFillBackground(false);
+}
+
+void TTableLabel::setText(const QString& text)
+{
+    const QString before = QLabel::text();
+    QLabel::setText(text);
+    // QLabel itself only reports a name change; readers that cache the text need the text.
+    if (before != text && QAccessible::isActive()) {
+        QAccessibleTextUpdateEvent update(this, 0, before, text);
+        QAccessible::updateAccessibility(&update);
+    }
+}
+
+bool TTableLabel::event(QEvent* event)
+{
+    // The foundations' tool-tips are their accessible descriptions.
+    if (event->type() == QEvent::ToolTipChange && QAccessible::isActive()) {
+        QAccessibleEvent changed(this, QAccessible::DescriptionChanged);
+        QAccessible::updateAccessibility(&changed);
+    }
+    return QLabel::event(event);
 }
 
 void TTableLabel::paintEvent(QPaintEvent*)
