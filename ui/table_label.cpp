@@ -3,6 +3,7 @@
 
 #include <QAccessible>
 #include <QMouseEvent>
+#include <QResizeEvent>
 #include <QPainter>
 
 TTableLabel::TTableLabel(const QString& name, QWidget* parent) : QLabel(parent)
@@ -11,6 +12,8 @@ TTableLabel::TTableLabel(const QString& name, QWidget* parent) : QLabel(parent)
     setFocusPolicy(Qt::NoFocus);
     // The colours and fonts are fixed by the table, not by the desktop's theme.
     setAutoFillBackground(false);
+    if (parent)
+        parent->installEventFilter(this);
 }
 
 void TTableLabel::setText(const QString& text)
@@ -32,6 +35,23 @@ bool TTableLabel::event(QEvent* event)
         QAccessible::updateAccessibility(&changed);
     }
     return QLabel::event(event);
+}
+
+bool TTableLabel::eventFilter(QObject* watched, QEvent* event)
+{
+    // A cell that the window's new height uncovers or covers (the Info box with
+    // Line Hint) comes into or out of view without any event of its own.
+    if (watched == parentWidget() && event->type() == QEvent::Resize && !isHidden() &&
+        QAccessible::isActive()) {
+        const auto* resize = static_cast<const QResizeEvent*>(event);
+        const bool before = geometry().intersects(QRect(QPoint(), resize->oldSize()));
+        const bool now = geometry().intersects(QRect(QPoint(), resize->size()));
+        if (before != now) {
+            QAccessibleEvent changed(this, now ? QAccessible::ObjectShow : QAccessible::ObjectHide);
+            QAccessible::updateAccessibility(&changed);
+        }
+    }
+    return QLabel::eventFilter(watched, event);
 }
 
 void TTableLabel::paintEvent(QPaintEvent*)

@@ -75,6 +75,17 @@ def centre(node):
     return box.x + box.width // 2, box.y + box.height // 2
 
 
+def press(item):
+    """Chooses a menu item as a screen reader's user does: through its action."""
+    with warnings.catch_warnings():
+        # PyGObject flags the name getter as deprecated only because Accessible shadows it.
+        warnings.simplefilter("ignore", DeprecationWarning)
+        actions = [Atspi.Action.get_action_name(item, i).lower() for i in range(Atspi.Action.get_n_actions(item))]
+    if "press" not in actions:
+        sys.exit(f"{item.get_name()} offers only {actions}")
+    Atspi.Action.do_action(item, actions.index("press"))
+
+
 def read_table(cells, expected, when):
     """expected: name -> (text or None, description or None, showing, enabled or None)."""
     for name, (text, description, showing, enabled) in expected.items():
@@ -103,6 +114,10 @@ def main():
     listener = Atspi.EventListener.new(
         lambda event: changes.append((event.source.get_name(), event.type, event.any_data)))
     listener.register("object:text-changed")
+    showing = []
+    shown_listener = Atspi.EventListener.new(
+        lambda event: showing.append((event.source.get_name(), event.type, event.detail1)))
+    shown_listener.register("object:state-changed:showing")
 
     stock = cells["Stock"]
     queue = shown_text(cells["Line Hint box"]).split(" ")
@@ -141,18 +156,24 @@ def main():
     check("inserted into discard pile 2",
           ("Discard pile 2", "object:text-changed:insert", queue[0] + "  ") in changes, True)
 
+    # Both aids turned on from the menu uncover the Info box and the HintBox lines.
+    press(cells["Line Hint"])
+    press(cells["HintBox"])
+    wait_for("the HintBox lines", lambda: "showing" in states(cells["HintBox line 1"]))
+    wait_for("the Line Hint box", lambda: "showing" in states(cells["Line Hint box"]))
+    aids = {f"HintBox line {i}": (" ".join(str(i * j % 13 or 13) for j in range(2, 14)) + " ", "", True, None)
+            for i in range(1, 5)}
+    aids["Line Hint box"] = (" ".join(queue[1:]), "", True, None)
+    read_table(cells, aids, "with both aids on")
+    for item in ("Line Hint", "HintBox"):
+        check(f"menu item {item} checked", "checked" in states(cells[item]), True)
+    check("Line Hint box shown", ("Line Hint box", "object:state-changed:showing", 1) in showing, True)
+
     # Leave the way a player does, so the game's own shutdown runs.
-    exit_item = cells["Exit"]
-    with warnings.catch_warnings():
-        # PyGObject flags the name getter as deprecated only because Accessible shadows it.
-        warnings.simplefilter("ignore", DeprecationWarning)
-        actions = [Atspi.Action.get_action_name(exit_item, i).lower()
-                   for i in range(Atspi.Action.get_n_actions(exit_item))]
-    if "press" not in actions:
-        sys.exit(f"Exit offers only {actions}")
-    Atspi.Action.do_action(exit_item, actions.index("press"))
+    press(cells["Exit"])
 
     listener.deregister("object:text-changed")
+    shown_listener.deregister("object:state-changed:showing")
     if failures:
         print("\n".join(failures), file=sys.stderr)
         sys.exit(1)
