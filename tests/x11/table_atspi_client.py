@@ -1,5 +1,5 @@
-# Reads the running game's table as a screen reader does, over AT-SPI, then plays
-# the stock's card onto a discard pile with real X input and reads it again.
+# Reads the running game's table as a screen reader does, over AT-SPI, while it
+# plays from the stock onto discard piles and a foundation with real X input.
 # Usage: table_atspi_client.py GAME_PID; exits non-zero with the differences found.
 import subprocess
 import sys
@@ -75,6 +75,14 @@ def centre(node):
     return box.x + box.width // 2, box.y + box.height // 2
 
 
+def drag(source, target):
+    """Real X input: press on the source, move onto the target, release there."""
+    (x1, y1), (x2, y2) = centre(source), centre(target)
+    subprocess.run(["xdotool", "mousemove", str(x1), str(y1), "sleep", "0.2", "mousedown", "1",
+                    "sleep", "0.2", "mousemove", str(x2), str(y2), "sleep", "0.2", "mouseup", "1"],
+                   check=True)
+
+
 def press(item):
     """Chooses a menu item as a screen reader's user does: through its action."""
     with warnings.catch_warnings():
@@ -112,8 +120,10 @@ def main():
     # Text changes as a caching reader would learn of them.
     changes = []
     listener = Atspi.EventListener.new(
-        lambda event: changes.append((event.source.get_name(), event.type, event.any_data)))
+        lambda event: changes.append((event.source.get_name(), event.type,
+                                      event.any_data if isinstance(event.any_data, str) else None)))
     listener.register("object:text-changed")
+    listener.register("object:property-change:accessible-description")
     showing = []
     shown_listener = Atspi.EventListener.new(
         lambda event: showing.append((event.source.get_name(), event.type, event.detail1)))
@@ -138,10 +148,7 @@ def main():
         check(f"menu item {item} checked", "checked" in states(cells[item]), checked)
 
     # A real drag: the stock's card onto discard pile 2.
-    (x1, y1), (x2, y2) = centre(stock), centre(cells["Discard pile 2"])
-    subprocess.run(["xdotool", "mousemove", str(x1), str(y1), "sleep", "0.2", "mousedown", "1",
-                    "sleep", "0.2", "mousemove", str(x2), str(y2), "sleep", "0.2", "mouseup", "1"],
-                   check=True)
+    drag(stock, cells["Discard pile 2"])
     wait_for("the move", lambda: shown_text(cells["Rest"]) == "Rest:47")
     wait_for("the text-changed events", lambda: ("Rest", "object:text-changed:insert", "Rest:47") in changes)
     after = dict(start)
@@ -156,14 +163,36 @@ def main():
     check("inserted into discard pile 2",
           ("Discard pile 2", "object:text-changed:insert", queue[0] + "  ") in changes, True)
 
+    # Cards onto discard pile 1 until the stock's card is one a foundation needs
+    # next, which the Line Hint box says in advance; then that card onto it.
+    rest = 47
+    while int(queue[48 - rest]) not in (2, 4, 6, 8):
+        drag(stock, cells["Discard pile 1"])
+        rest -= 1
+        wait_for("a move to discard pile 1", lambda: shown_text(cells["Rest"]) == f"Rest:{rest}")
+    card = int(queue[48 - rest])
+    f = card // 2
+    changes.clear()
+    drag(stock, cells[f"Foundation {f}"])
+    wait_for("the move to the foundation", lambda: shown_text(cells["Point"]) == "Point:1")
+    pump_events()
+    read_table(cells, {f"Foundation {f}": (str(card), f"Next:{3 * f}", True, None),
+                       "Rest": (f"Rest:{rest - 1}", "", True, None),
+                       "Back": (None, None, True, True)}, "after the move to a foundation")
+    check(f"Foundation {f} card inserted",
+          (f"Foundation {f}", "object:text-changed:insert", str(card)) in changes, True)
+    check(f"Foundation {f} description changed",
+          (f"Foundation {f}", "object:property-change:accessible-description", None) in changes, True)
+
     # Both aids turned on from the menu uncover the Info box and the HintBox lines.
     press(cells["Line Hint"])
     press(cells["HintBox"])
     wait_for("the HintBox lines", lambda: "showing" in states(cells["HintBox line 1"]))
     wait_for("the Line Hint box", lambda: "showing" in states(cells["Line Hint box"]))
-    aids = {f"HintBox line {i}": (" ".join(str(i * j % 13 or 13) for j in range(2, 14)) + " ", "", True, None)
+    aids = {f"HintBox line {i}": ("".join(f"{i * j % 13 or 13} " for j in range(3 if i == f else 2, 14)),
+                                  "", True, None)
             for i in range(1, 5)}
-    aids["Line Hint box"] = (" ".join(queue[1:]), "", True, None)
+    aids["Line Hint box"] = (" ".join(queue[49 - rest:]), "", True, None)
     read_table(cells, aids, "with both aids on")
     for item in ("Line Hint", "HintBox"):
         check(f"menu item {item} checked", "checked" in states(cells[item]), True)
@@ -173,6 +202,7 @@ def main():
     press(cells["Exit"])
 
     listener.deregister("object:text-changed")
+    listener.deregister("object:property-change:accessible-description")
     shown_listener.deregister("object:state-changed:showing")
     if failures:
         print("\n".join(failures), file=sys.stderr)
