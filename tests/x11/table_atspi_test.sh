@@ -42,6 +42,8 @@ pids+=($!)
 wait_for "Xvfb" test -s "$dir/display"
 export DISPLAY=":$(head -n1 "$dir/display")"
 export XDG_RUNTIME_DIR="$dir"
+# Only the private buses below may be used, whatever the caller's session offers.
+unset AT_SPI_BUS_ADDRESS
 
 dbus-daemon --session --nofork --address="unix:path=$dir/session-bus" --print-address=3 \
     3>"$dir/session-bus-address" 2>"$dir/session-bus.log" &
