@@ -1,10 +1,11 @@
-// Painting of the table's cells.
+// Painting of the table's cells, and the notices of their changes that
+// assistive technology needs.
 #include "table_label.h"
 
 #include <QAccessible>
 #include <QMouseEvent>
-#include <QResizeEvent>
 #include <QPainter>
+#include <QResizeEvent>
 
 TTableLabel::TTableLabel(const QString& name, QWidget* parent) : QLabel(parent)
 {
