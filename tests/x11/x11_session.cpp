@@ -202,8 +202,26 @@ QImage TCursorImage::ToImage() const
     return image;
 }
 
+namespace {
+
+XErrorHandler DefaultErrorHandler = nullptr;
+
+// A window can vanish between listing it and asking about it, as a menu's
+// popup does when the menu closes; the request then just finds nothing.
+int IgnoreVanishedWindows(Display* dpy, XErrorEvent* error)
+{
+    if (error->error_code == BadWindow)
+        return 0;
+    return DefaultErrorHandler ? DefaultErrorHandler(dpy, error) : 0;
+}
+
+}  // namespace
+
 TX11::TX11(const std::string& display)
 {
+    XErrorHandler previous = XSetErrorHandler(IgnoreVanishedWindows);
+    if (previous != IgnoreVanishedWindows)
+        DefaultErrorHandler = previous;
     Dpy = XOpenDisplay(display.c_str());
     if (!Dpy)
         throw std::runtime_error("cannot open display " + display);
