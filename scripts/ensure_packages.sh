@@ -30,6 +30,7 @@ ensure_packages() {
 BUILD_PACKAGES=(
     g++ cmake make pkgconf       # compiler and build
     qt6-base-dev                 # the window (Qt 6 Widgets)
+    qt6-qpa-plugins              # Qt's X11 platform plugin, only recommended by the libraries
     fonts-liberation2            # faces metric-compatible with Arial and Times New Roman
 )
 TEST_PACKAGES=(
@@ -41,4 +42,6 @@ TEST_PACKAGES=(
     imagemagick                  # screenshots of the real window
     desktop-file-utils appstream # validate the installed desktop entry and metainfo
     dpkg-dev                     # dpkg-shlibdeps: the Debian package's library dependencies
+    dbus-daemon at-spi2-core     # a private session bus and accessibility bus for the screen-reader test
+    python3-gi gir1.2-atspi-2.0  # the outside AT-SPI client that reads the table as a screen reader does
 )
