@@ -30,7 +30,6 @@ ensure_packages() {
 BUILD_PACKAGES=(
     g++ cmake make pkgconf       # compiler and build
     qt6-base-dev                 # the window (Qt 6 Widgets)
-    qt6-qpa-plugins              # Qt's X11 platform plugin, only recommended by the libraries
     fonts-liberation2            # faces metric-compatible with Arial and Times New Roman
 )
 TEST_PACKAGES=(
