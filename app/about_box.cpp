@@ -2,9 +2,11 @@
 // results a modal box of this program has.
 #include "about_box.h"
 
+#include <QApplication>
 #include <QFrame>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollBar>
@@ -158,11 +160,16 @@ int TAboutBox::ShowModal()
             move(CentredOnScreen(shownOn->geometry(), frameGeometry().size()));
         ShownBefore = true;
     }
+    // The window that was active gets the keyboard back afterwards; without a
+    // window manager nobody else would hand it back.
+    const QPointer<QWidget> previous = QApplication::activeWindow();
     OKbutton->setFocus();
     const int result = exec();
     // A loop ended from outside, as when the application quits, leaves 0 and
     // the dialog still up.
     hide();
+    if (previous && previous != this && previous->isVisible())
+        previous->activateWindow();
     return result == ResultOK ? ResultOK : ResultCancel;
 }
 

@@ -39,4 +39,9 @@ TEST_PACKAGES=(
     xdotool x11-utils            # real X input and window properties (xprop, xwininfo)
     libxtst-dev libxfixes-dev libx11-dev  # XTest input and the shown cursor, from test code
     imagemagick                  # screenshots of the real window
+    desktop-file-utils appstream # validate the installed desktop entry and metainfo
+    dpkg-dev                     # dpkg-shlibdeps: the Debian package's library dependencies
+    file                         # CPack's Debian generator tells binaries apart with it
+    dbus-daemon at-spi2-core     # a private session bus and accessibility bus for the screen-reader test
+    python3-gi gir1.2-atspi-2.0  # the outside AT-SPI client that reads the table as a screen reader does
 )

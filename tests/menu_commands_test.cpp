@@ -9,6 +9,10 @@
 #include <QAction>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QTemporaryDir>
+#include <QTextBlock>
+#include <QTextBrowser>
+#include <QTextCursor>
 #include <QTest>
 #include <QTimer>
 
@@ -262,6 +266,28 @@ TEST_F(MenuCommandsTest, HelpIndexOpensTheTopicInItsOwnWindow)
     EXPECT_TRUE(Commands.Help->isWindow());
     EXPECT_FALSE(Commands.Help->isModal());
     EXPECT_EQ(Commands.Help->parentWidget(), &Form);
+    const auto topLine = [this] {
+        QApplication::processEvents();
+        return Commands.Help->Browser->cursorForPosition(QPoint(4, 4)).block().text().toStdString();
+    };
+    EXPECT_EQ(topLine(), "How to play") << "the contents are shown, then the topic";
+
+    // Again once the reader has scrolled back to the top and closed the window.
+    Commands.Help->Browser->verticalScrollBar()->setValue(0);
+    Commands.Help->close();
+    Form.Index1->trigger();
+    EXPECT_TRUE(Commands.Help->isVisible());
+    EXPECT_EQ(topLine(), "How to play");
+}
+
+TEST_F(MenuCommandsTest, HelpIndexWithoutTheDocumentShowsNothing)
+{
+    const QTemporaryDir empty;
+    ASSERT_TRUE(empty.isValid());
+    Commands.Help = new THelpViewer(&Form, empty.path());
+    Form.Index1->trigger();
+    for (const QWidget* window : QApplication::topLevelWidgets())
+        EXPECT_FALSE(window->isVisible()) << window->objectName().toStdString() << " is shown";
 }
 
 }  // namespace

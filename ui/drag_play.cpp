@@ -61,7 +61,7 @@ void TForm1::BindDragAndDrop()
     DragService->AddTarget(Backbtn);
 }
 
-void TForm1::cardMouseDown(QObject* Sender, Qt::MouseButton, Qt::KeyboardModifiers, int, int)
+void TForm1::cardMouseDown(QObject* Sender, Qt::MouseButton, Qt::KeyboardModifiers, int X, int Y)
 {
     if (DragService->Dragging())
         return;
@@ -78,7 +78,9 @@ void TForm1::cardMouseDown(QObject* Sender, Qt::MouseButton, Qt::KeyboardModifie
     }
     setWindowTitle(QStringLiteral("Now dragging ") + QString::fromStdString(CardText(game, card)));
     GameAtPress = Game;
-    DragService->BeginDrag(Label(Sender));
+    // The first feedback belongs at the press, over the source itself; the
+    // pointer may already be elsewhere when the press is handled.
+    DragService->BeginDrag(Label(Sender), Label(Sender)->mapToGlobal(QPoint(X, Y)));
 }
 
 void TForm1::cardDragOver(QObject* Sender, QObject* Source, int, int, TDragState, bool&)

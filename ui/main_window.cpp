@@ -1,6 +1,8 @@
 // The main window's layout, menu and start of play, and the Back button.
 #include "main_window.h"
 
+#include "table_accessibility.h"
+
 #include <QAction>
 #include <QApplication>
 #include <QFrame>
@@ -62,6 +64,7 @@ QPalette SilverPalette()
 TForm1::TForm1(QWidget* parent) : QMainWindow(parent)
 {
     Form1 = this;
+    InstallTableAccessibility();
     setObjectName("Form1");
     // A fixed frame with a minimise box and no maximise box.
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |

@@ -1,8 +1,11 @@
-// Painting of the table's cells.
+// Painting of the table's cells, and the notices of their changes that
+// assistive technology needs.
 #include "table_label.h"
 
+#include <QAccessible>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QResizeEvent>
 
 TTableLabel::TTableLabel(const QString& name, QWidget* parent) : QLabel(parent)
 {
@@ -10,6 +13,46 @@ TTableLabel::TTableLabel(const QString& name, QWidget* parent) : QLabel(parent)
     setFocusPolicy(Qt::NoFocus);
     // The colours and fonts are fixed by the table, not by the desktop's theme.
     setAutoFillBackground(false);
+    if (parent)
+        parent->installEventFilter(this);
+}
+
+void TTableLabel::setText(const QString& text)
+{
+    const QString before = QLabel::text();
+    QLabel::setText(text);
+    // QLabel itself only reports a name change; readers that cache the text need the text.
+    if (before != text && QAccessible::isActive()) {
+        QAccessibleTextUpdateEvent update(this, 0, before, text);
+        QAccessible::updateAccessibility(&update);
+    }
+}
+
+bool TTableLabel::event(QEvent* event)
+{
+    // The foundations' tool-tips are their accessible descriptions.
+    if (event->type() == QEvent::ToolTipChange && QAccessible::isActive()) {
+        QAccessibleEvent changed(this, QAccessible::DescriptionChanged);
+        QAccessible::updateAccessibility(&changed);
+    }
+    return QLabel::event(event);
+}
+
+bool TTableLabel::eventFilter(QObject* watched, QEvent* event)
+{
+    // A cell that the window's new height uncovers or covers (the Info box with
+    // Line Hint) comes into or out of view without any event of its own.
+    if (watched == parentWidget() && event->type() == QEvent::Resize && !isHidden() &&
+        QAccessible::isActive()) {
+        const auto* resize = static_cast<const QResizeEvent*>(event);
+        const bool before = geometry().intersects(QRect(QPoint(), resize->oldSize()));
+        const bool now = geometry().intersects(QRect(QPoint(), resize->size()));
+        if (before != now) {
+            QAccessibleEvent changed(this, now ? QAccessible::ObjectShow : QAccessible::ObjectHide);
+            QAccessible::updateAccessibility(&changed);
+        }
+    }
+    return QLabel::eventFilter(watched, event);
 }
 
 void TTableLabel::paintEvent(QPaintEvent*)

@@ -11,6 +11,10 @@ class TTableLabel : public QLabel {
 public:
     TTableLabel(const QString& name, QWidget* parent);
 
+    // Hides QLabel::setText, which is not virtual, so that every change of a
+    // cell's text is also told to assistive technology.
+    void setText(const QString& text);
+
     int Tag = 0;         // pile number 1..4, 5 for the stock cell, else 0
     int DragCursor = 0;  // index into the screen cursor table; 0 = default arrow
 
@@ -18,6 +22,8 @@ public:
     std::function<void(QObject*, Qt::MouseButton, Qt::KeyboardModifiers, int, int)> OnMouseDown;
 
 protected:
+    bool event(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
 };

@@ -14,7 +14,6 @@
 #include <unistd.h>
 
 #include <chrono>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -205,22 +204,25 @@ QImage TCursorImage::ToImage() const
 
 namespace {
 
-// A window may vanish between listing and reading it, as when a copy of the
-// game ends; the request then fails and the caller sees nothing. Xlib's own
-// handler would end the test instead.
-int IgnoreVanishedWindows(Display*, XErrorEvent* error)
+// The program's windows come and go on their own (a popup menu is destroyed
+// when it closes), so a request about a window may fail; Xlib's default
+// handler would end the whole test. Such a request reports failure instead.
+XErrorHandler DefaultErrorHandler = nullptr;
+
+int IgnoreVanishedWindow(Display* display, XErrorEvent* error)
 {
     if (error->error_code == BadWindow || error->error_code == BadDrawable || error->error_code == BadMatch)
         return 0;
-    std::fprintf(stderr, "X error %d on request %d\n", error->error_code, error->request_code);
-    return 0;
+    return DefaultErrorHandler ? DefaultErrorHandler(display, error) : 0;
 }
 
 }  // namespace
 
 TX11::TX11(const std::string& display)
 {
-    XSetErrorHandler(IgnoreVanishedWindows);
+    const XErrorHandler previous = XSetErrorHandler(IgnoreVanishedWindow);
+    if (previous != IgnoreVanishedWindow)
+        DefaultErrorHandler = previous;
     Dpy = XOpenDisplay(display.c_str());
     if (!Dpy)
         throw std::runtime_error("cannot open display " + display);
@@ -313,6 +315,39 @@ std::string TX11::TextProperty(unsigned long window, const char* name)
     if (data)
         XFree(data);
     return text;
+}
+
+std::vector<long> TX11::Property32(unsigned long window, const char* name)
+{
+    Atom type;
+    int format;
+    unsigned long count, after;
+    unsigned char* data = nullptr;
+    std::vector<long> values;
+    if (XGetWindowProperty(Dpy, window, XInternAtom(Dpy, name, False), 0, 1024, False, AnyPropertyType, &type,
+                           &format, &count, &after, &data) == Success &&
+        data && format == 32) {
+        // Xlib hands 32-bit items over as longs.
+        const long* items = reinterpret_cast<const long*>(data);
+        values.assign(items, items + count);
+    }
+    if (data)
+        XFree(data);
+    return values;
+}
+
+void TX11::MoveWindow(unsigned long window, int x, int y)
+{
+    XMoveWindow(Dpy, window, x, y);
+    XSync(Dpy, False);
+}
+
+unsigned long TX11::FocusedWindow()
+{
+    Window focus = 0;
+    int revert;
+    XGetInputFocus(Dpy, &focus, &revert);
+    return focus;
 }
 
 QRect TX11::Geometry(unsigned long window)

@@ -92,8 +92,15 @@ public:
     // A text property (WM_NAME, _NET_WM_NAME, WM_CLASS, ...) as UTF-8;
     // WM_CLASS gives "instance/class".
     std::string TextProperty(unsigned long window, const char* name);
+    // The values of a property of format 32, whatever its type (WM_NORMAL_HINTS,
+    // _MOTIF_WM_HINTS, WM_TRANSIENT_FOR, ...); empty when it is missing.
+    std::vector<long> Property32(unsigned long window, const char* name);
     // Outer rectangle of the X window in root coordinates.
     QRect Geometry(unsigned long window);
+    // Moves a top-level window as a window manager would for the user.
+    void MoveWindow(unsigned long window, int x, int y);
+    // The window that has the keyboard focus; 0 for none, 1 for pointer-root.
+    unsigned long FocusedWindow();
     // What a person sees in that rectangle of the screen.
     QImage Grab(const QRect& rootRect);
     QImage GrabWindow(unsigned long window) { return Grab(Geometry(window)); }

@@ -1,0 +1,49 @@
+#!/usr/bin/env bash
+# Installs the build into a temporary prefix and checks it as a desktop sees it:
+# every file at its place, a valid desktop entry and metainfo, a program that
+# needs nothing from the build tree, then the installed program under Xvfb.
+# Usage: install_test.sh BUILD_DIR INSTALLED_PROGRAM_TEST
+set -euo pipefail
+build=$1 program_test=$2
+# The prefix is <root>/usr, laid out as a system's tree, so that AppStream can
+# check the metainfo together with the desktop entry it launches.
+root=$(mktemp -d /tmp/sumwin-install-XXXXXX)
+trap 'rm -rf "$root"' EXIT
+prefix=$root/usr
+cmake --install "$build" --prefix "$prefix" >/dev/null
+
+failed=0
+fail() { echo "FAILED: $*" >&2; failed=1; }
+
+expected=(
+    bin/sumwin
+    share/sumwin/sumwin.html
+    share/applications/sumwin.desktop
+    share/metainfo/sumwin.metainfo.xml
+    share/icons/hicolor/32x32/apps/sumwin.png
+    share/icons/hicolor/64x64/apps/sumwin.png
+    share/icons/hicolor/128x128/apps/sumwin.png
+    share/icons/hicolor/256x256/apps/sumwin.png
+)
+installed=$(cd "$prefix" && find . -type f -printf '%P\n' | sort)
+wanted=$(printf '%s\n' "${expected[@]}" | sort)
+[ "$installed" = "$wanted" ] || fail "installed files differ from the expected ones:
+$(diff <(echo "$wanted") <(echo "$installed") || true)"
+[ -x "$prefix/bin/sumwin" ] || fail "bin/sumwin is not executable"
+
+# Warnings count too: a desktop may ignore an entry it only half understands.
+if ! out=$(desktop-file-validate "$prefix/share/applications/sumwin.desktop" 2>&1) || [ -n "$out" ]; then
+    fail "desktop-file-validate: $out"
+fi
+# The component id is plain "sumwin": the project owns no domain to build a
+# reverse-DNS id from, so that one warning is shown as information.
+appstreamcli validate-tree --no-net --override=cid-desktopapp-is-not-rdns=info "$root" \
+    || fail "appstreamcli validate-tree"
+
+# Libraries come from the system, never from a path into the build tree.
+if readelf -d "$prefix/bin/sumwin" | grep -E 'RPATH|RUNPATH'; then
+    fail "the installed program carries a library search path"
+fi
+
+SUMWIN_INSTALL_PREFIX=$prefix "$program_test" || fail "installed program test"
+exit $failed

@@ -1,0 +1,202 @@
+// The game as installed into a prefix (SUMWIN_INSTALL_PREFIX): the theme icons,
+// the window class the desktop entry promises, and help read from the prefix.
+#include "x11_session.h"
+
+#include <QImage>
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <string>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string HelpTitle = "Sumaro for Windows Help";
+
+fs::path Prefix()
+{
+    const char* prefix = std::getenv("SUMWIN_INSTALL_PREFIX");
+    return prefix ? fs::path(prefix) : fs::path();
+}
+
+QString Text(const fs::path& path) { return QString::fromStdString(path.string()); }
+
+// The keys of a desktop entry's [Desktop Entry] group, values as written.
+std::map<std::string, std::string> DesktopEntry(const fs::path& path)
+{
+    std::map<std::string, std::string> keys;
+    std::ifstream in(path);
+    bool inGroup = false;
+    for (std::string line; std::getline(in, line);) {
+        if (line.empty() || line[0] == '#')
+            continue;
+        if (line[0] == '[') {
+            inGroup = line == "[Desktop Entry]";
+            continue;
+        }
+        const auto eq = line.find('=');
+        if (inGroup && eq != std::string::npos)
+            keys[line.substr(0, eq)] = line.substr(eq + 1);
+    }
+    return keys;
+}
+
+TEST(InstalledIcons, EveryThemeSizeRepeatsEachPixelOfTheMainIcon)
+{
+    ASSERT_FALSE(Prefix().empty()) << "SUMWIN_INSTALL_PREFIX is not set";
+    const QImage source = QImage(SUMWIN_MAINICON).convertToFormat(QImage::Format_ARGB32);
+    ASSERT_EQ(source.size(), QSize(32, 32));
+    for (const int size : {32, 64, 128, 256}) {
+        const std::string theme = std::to_string(size) + "x" + std::to_string(size);
+        SCOPED_TRACE(theme);
+        const QImage icon = QImage(Text(Prefix() / "share/icons/hicolor" / theme / "apps/sumwin.png"))
+                                .convertToFormat(QImage::Format_ARGB32);
+        ASSERT_EQ(icon.size(), QSize(size, size));
+        const int factor = size / 32;
+        int wrong = 0;
+        for (int y = 0; y < size; ++y)
+            for (int x = 0; x < size; ++x) {
+                const QRgb want = source.pixel(x / factor, y / factor);
+                const QRgb got = icon.pixel(x, y);
+                // Where nothing is drawn only the transparency counts.
+                const bool same = qAlpha(want) == 0 ? qAlpha(got) == 0 : got == want;
+                if (!same && wrong++ == 0)
+                    ADD_FAILURE() << "first wrong pixel at " << x << "," << y << ": " << std::hex << got
+                                  << " instead of " << want;
+            }
+        EXPECT_EQ(wrong, 0) << "pixels that are not the icon's, enlarged without blurring";
+    }
+}
+
+class InstalledProgramTest : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_FALSE(Prefix().empty()) << "SUMWIN_INSTALL_PREFIX is not set"; }
+
+    // Started as the desktop entry's Exec line would find it on the prefix's PATH.
+    std::unique_ptr<TProgram> Start()
+    {
+        return std::make_unique<TProgram>(
+            Server, (Prefix() / "bin/sumwin").string(),
+            std::vector<std::string>{"DBUS_SESSION_BUS_ADDRESS=unix:path=" + Server.RuntimeDir() + "/no-bus"});
+    }
+
+    // Help > Index through the menu bar. A click opens the first menu; moving
+    // along the bar then opens each menu in turn, and the third is "&Help",
+    // whose first item is "&Index".
+    void ChooseHelpIndex(pid_t pid, unsigned long window)
+    {
+        const QRect outer = X.Geometry(window);
+        // Where the one open menu lies; empty while none or several are shown.
+        const auto openMenu = [&] {
+            const auto shown = X.WindowsOf(pid, true, true);
+            return shown.size() == 2 ? X.Geometry(OtherWindow(shown, window)) : QRect();
+        };
+        X.Click(outer.left() + 15, outer.top() + 8);
+        QRect menu;
+        ASSERT_TRUE(WaitUntil([&] { return !(menu = openMenu()).isEmpty(); }, 5000)) << "no Game menu";
+        std::vector<int> menuLefts{menu.left()};
+        for (int x = 15; x < outer.width() && menuLefts.size() < 3; x += 6) {
+            X.MoveTo(outer.left() + x, outer.top() + 8);
+            if (WaitUntil([&] { return !(menu = openMenu()).isEmpty() && menu.left() != menuLefts.back(); }, 150))
+                menuLefts.push_back(menu.left());
+        }
+        ASSERT_EQ(menuLefts.size(), 3u) << "no Help menu";
+        X.Click(menu.left() + 20, menu.top() + 10);
+    }
+
+    static unsigned long OtherWindow(const std::vector<unsigned long>& windows, unsigned long main)
+    {
+        for (const unsigned long w : windows)
+            if (w != main)
+                return w;
+        return 0;
+    }
+
+    unsigned long HelpWindow(pid_t pid)
+    {
+        for (const unsigned long w : X.WindowsOf(pid))
+            if (X.TextProperty(w, "WM_NAME") == HelpTitle)
+                return w;
+        return 0;
+    }
+
+    TXvfb Server;
+    TX11 X{Server.Display()};
+};
+
+TEST_F(InstalledProgramTest, TheWindowClassLeadsToTheDesktopEntry)
+{
+    const fs::path entryPath = Prefix() / "share/applications/sumwin.desktop";
+    ASSERT_TRUE(fs::exists(entryPath));
+    auto entry = DesktopEntry(entryPath);
+    ASSERT_FALSE(entry["StartupWMClass"].empty());
+    EXPECT_EQ(entry["Exec"], "sumwin");
+    EXPECT_EQ(entry["Icon"], "sumwin");
+
+    auto game = Start();
+    const unsigned long window = X.WaitForWindow(game->Pid());
+    ASSERT_NE(window, 0u) << game->Output();
+    // Desktops match StartupWMClass against the class, and the instance
+    // against the entry's file name.
+    EXPECT_EQ(X.TextProperty(window, "WM_CLASS"), "sumwin/" + entry["StartupWMClass"]);
+    EXPECT_EQ(entryPath.stem().string(), "sumwin");
+}
+
+TEST_F(InstalledProgramTest, HelpIndexOpensTheDocumentOfThePrefix)
+{
+    auto game = Start();
+    const unsigned long window = X.WaitForWindow(game->Pid());
+    ASSERT_NE(window, 0u) << game->Output();
+    ChooseHelpIndex(game->Pid(), window);
+    unsigned long help = 0;
+    ASSERT_TRUE(WaitUntil([&] { return (help = HelpWindow(game->Pid())) != 0; }, 10000))
+        << "no help window\n" << game->Output();
+    EXPECT_TRUE(X.Viewable(window));
+    // The document is shown: mostly the page's white, with dark text on it.
+    QImage shot;
+    const bool shown = WaitUntil(
+        [&] {
+            shot = X.GrabWindow(help);
+            int white = 0, dark = 0;
+            for (int y = 0; y < shot.height(); ++y)
+                for (int x = 0; x < shot.width(); ++x) {
+                    const QRgb p = shot.pixel(x, y);
+                    white += p == qRgb(255, 255, 255);
+                    dark += qGray(p) < 64;
+                }
+            return white * 2 > shot.width() * shot.height() && dark > 0;
+        },
+        10000);
+    if (const char* keep = std::getenv("SUMWIN_SHOT_DIR"))
+        shot.save(QString::fromLocal8Bit(keep) + "/installed_help.png");
+    EXPECT_TRUE(shown) << "the help window shows no document";
+}
+
+TEST_F(InstalledProgramTest, WithoutTheDocumentOfThePrefixNoHelpOpens)
+{
+    // The build tree still holds a copy; the installed program must not use it.
+    const fs::path document = Prefix() / "share/sumwin/sumwin.html";
+    const fs::path away = Prefix() / "share/sumwin/sumwin.html.away";
+    ASSERT_TRUE(fs::exists(document));
+    fs::rename(document, away);
+    struct TRestore {
+        fs::path From, To;
+        ~TRestore() { fs::rename(From, To); }
+    } restore{away, document};
+
+    auto game = Start();
+    const unsigned long window = X.WaitForWindow(game->Pid());
+    ASSERT_NE(window, 0u) << game->Output();
+    ChooseHelpIndex(game->Pid(), window);
+    EXPECT_FALSE(WaitUntil([&] { return HelpWindow(game->Pid()) != 0; }, 2000)) << "help came from elsewhere";
+    EXPECT_TRUE(game->Running());
+}
+
+}  // namespace

@@ -1,0 +1,46 @@
+#!/usr/bin/env bash
+# Builds the Debian package from a configured build tree into a temporary
+# directory and checks its contents and its control fields.
+# Usage: package_test.sh BUILD_DIR
+set -euo pipefail
+build=$1
+out=$(mktemp -d /tmp/sumwin-package-XXXXXX)
+trap 'rm -rf "$out"' EXIT
+(cd "$build" && cpack -G DEB -B "$out") >"$out/cpack.log" 2>&1 || { cat "$out/cpack.log" >&2; exit 1; }
+deb=$out/sumwin_1.31_$(dpkg --print-architecture).deb
+[ -f "$deb" ] || { echo "FAILED: no $deb" >&2; cat "$out/cpack.log" >&2; exit 1; }
+
+failed=0
+fail() { echo "FAILED: $*" >&2; failed=1; }
+
+dpkg-deb -c "$deb" >"$out/contents"
+files=$(awk '$1 !~ /^d/ { print $1, $6 }' "$out/contents" | sort)
+wanted=$(sort <<'LIST'
+-rwxr-xr-x ./usr/bin/sumwin
+-rw-r--r-- ./usr/share/applications/sumwin.desktop
+-rw-r--r-- ./usr/share/icons/hicolor/128x128/apps/sumwin.png
+-rw-r--r-- ./usr/share/icons/hicolor/256x256/apps/sumwin.png
+-rw-r--r-- ./usr/share/icons/hicolor/32x32/apps/sumwin.png
+-rw-r--r-- ./usr/share/icons/hicolor/64x64/apps/sumwin.png
+-rw-r--r-- ./usr/share/metainfo/sumwin.metainfo.xml
+-rw-r--r-- ./usr/share/sumwin/sumwin.html
+LIST
+)
+[ "$files" = "$wanted" ] || fail "package contents differ from the expected ones:
+$(diff <(echo "$wanted") <(echo "$files") || true)"
+if awk '{ print $2 }' "$out/contents" | grep -v '^root/root$'; then
+    fail "files not owned by root"
+fi
+
+field() { dpkg-deb -f "$deb" "$1"; }
+[ "$(field Package)" = sumwin ] || fail "Package: $(field Package)"
+[ "$(field Version)" = 1.31 ] || fail "Version: $(field Version)"
+[ "$(field Section)" = games ] || fail "Section: $(field Section)"
+[ -n "$(field Maintainer)" ] || fail "no Maintainer"
+[ -n "$(field Description)" ] || fail "no Description"
+# Depends: the font the layout needs and what dpkg-shlibdeps found.
+depends=$(field Depends | tr ',' '\n' | sed 's/^ *//; s/ .*//')
+for pkg in fonts-liberation2 libqt6widgets6 libqt6gui6 libqt6core6 libc6 libstdc++6; do
+    grep -qx "$pkg" <<<"$depends" || fail "Depends lacks $pkg: $(field Depends)"
+done
+exit $failed

@@ -1,0 +1,529 @@
+// Mouse play on the built game in a real X session: real pointer input, the
+// cursor the X server shows, and one whole game won with the mouse.
+#include "engine.h"
+#include "x11_session.h"
+
+#include <QImage>
+#include <QPainter>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr int ClientHeight = 170;
+constexpr int Left = 1;
+constexpr int Right = 3;
+constexpr int Timeout = 10000;
+const std::string Dragging = "Now dragging ";
+const std::string DialogTitle = "Sumaro for Win DIALOG";
+
+// The table's places, in the client area's coordinates.
+QRect Foundation(int f) { return {8, 6 + 34 * (f - 1), 24, 20}; }
+QRect Row(int d) { return {48, 6 + 34 * (d - 1), 337, 20}; }
+const QRect Stock{48, 142, 24, 20};
+const QRect Rest{176, 146, 65, 16};
+const QRect Points{256, 146, 65, 16};
+const QRect Back{328, 144, 57, 20};
+const QRect Bevel{36, 0, 6, 166};
+const QPoint Background{3, 50};
+
+std::string NormalTitle(int n) { return "Sumaro for Win 1.31 /Max=" + std::to_string(n); }
+
+// A cursor image as the program hands it to the server: the resource's pixels
+// with the hot spot at x 15, y 8.
+TCursorImage FromResource(const char* file)
+{
+    const QImage image = QImage(QStringLiteral(SUMWIN_RESOURCE_DIR "/") + file)
+                             .convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    TCursorImage cursor;
+    cursor.Width = image.width();
+    cursor.Height = image.height();
+    cursor.XHot = 15;
+    cursor.YHot = 8;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            cursor.Pixels.push_back(static_cast<std::uint32_t>(image.pixel(x, y)));
+    return cursor;
+}
+
+// Captures go to SUMWIN_CAPTURE_DIR, magnified, when it is set.
+void Save(const QImage& image, const char* name, int scale)
+{
+    if (const char* dir = std::getenv("SUMWIN_CAPTURE_DIR")) {
+        QImage shown(image.size(), QImage::Format_ARGB32);
+        shown.fill(QColor(96, 128, 160));
+        QPainter(&shown).drawImage(0, 0, image);
+        shown.scaled(shown.size() * scale).save(QString("%1/%2.png").arg(dir, name));
+    }
+}
+
+// The red channel alone: the same on the yellow stock cell and a white
+// foundation cell, so a card's digits compare across the two.
+std::vector<int> Ink(const QImage& cell)
+{
+    std::vector<int> red;
+    for (int y = 0; y < cell.height(); ++y)
+        for (int x = 0; x < cell.width(); ++x)
+            red.push_back(qRed(cell.pixel(x, y)));
+    return red;
+}
+
+bool AllOneColour(const QImage& image)
+{
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (image.pixel(x, y) != image.pixel(0, 0))
+                return false;
+    return true;
+}
+
+// A move of the game: From 1-4 a row, 5 the stock; To 1-4 a row, 6-9 a foundation.
+struct TMove {
+    int From, To, Face;
+};
+
+// The winning moves for a stock known from its top card down, found by a
+// search over every position reachable by the rules.
+class TSolver {
+public:
+    TSolver(int n, std::vector<int> stockTopFirst) : N(n), StockCards(std::move(stockTopFirst)) {}
+
+    std::vector<TMove> Solve()
+    {
+        TPosition start;
+        start.Counts = {1, 1, 1, 1};
+        std::vector<TMove> moves;
+        if (!Search(start, moves))
+            moves.clear();
+        return moves;
+    }
+
+private:
+    struct TPosition {
+        std::size_t Next = 0;  // index of the stock's top card
+        std::vector<int> Rows[4];
+        std::vector<int> Counts;
+        std::string Key() const
+        {
+            std::string key = std::to_string(Next) + ":";
+            for (int c : Counts)
+                key += std::to_string(c) + ",";
+            for (const auto& row : Rows) {
+                key += "|";
+                for (int face : row)
+                    key += std::to_string(face) + ",";
+            }
+            return key;
+        }
+    };
+
+    bool Takes(const TPosition& p, int f, int face) const
+    {
+        const int count = p.Counts[static_cast<std::size_t>(f - 1)];
+        return count < N && face % N == (f * (count + 1)) % N;
+    }
+    bool Won(const TPosition& p) const
+    {
+        for (int c : p.Counts)
+            if (c != N)
+                return false;
+        return true;
+    }
+    bool Search(const TPosition& p, std::vector<TMove>& moves)
+    {
+        if (Won(p))
+            return true;
+        if (!Seen.insert(p.Key()).second)
+            return false;
+        const auto tryMove = [&](const TMove& move, const TPosition& next) {
+            moves.push_back(move);
+            if (Search(next, moves))
+                return true;
+            moves.pop_back();
+            return false;
+        };
+        for (int f = 1; f <= 4; ++f) {
+            if (p.Next < StockCards.size() && Takes(p, f, StockCards[p.Next])) {
+                TPosition next = p;
+                ++next.Next;
+                ++next.Counts[static_cast<std::size_t>(f - 1)];
+                if (tryMove({5, 5 + f, StockCards[p.Next]}, next))
+                    return true;
+            }
+            for (int d = 1; d <= 4; ++d) {
+                const auto& row = p.Rows[d - 1];
+                if (!row.empty() && Takes(p, f, row.back())) {
+                    TPosition next = p;
+                    next.Rows[d - 1].pop_back();
+                    ++next.Counts[static_cast<std::size_t>(f - 1)];
+                    if (tryMove({d, 5 + f, row.back()}, next))
+                        return true;
+                }
+            }
+        }
+        if (p.Next < StockCards.size())
+            for (int d = 1; d <= 4; ++d) {
+                TPosition next = p;
+                next.Rows[d - 1].push_back(StockCards[p.Next]);
+                ++next.Next;
+                if (tryMove({5, d, StockCards[p.Next]}, next))
+                    return true;
+            }
+        return false;
+    }
+
+    int N;
+    std::vector<int> StockCards;
+    std::set<std::string> Seen;
+};
+
+// The test's own search, proved on winnable deals by replaying its answer
+// through the game's rules.
+TEST(PlaySolverTest, ItsAnswerWinsARegularSortDealUnderTheRules)
+{
+    for (std::uint32_t seed = 1; seed <= 40; ++seed) {
+        SCOPED_TRACE("seed " + std::to_string(seed));
+        TGameState state{};
+        SetMaxNumber(state.Game, 5);
+        TStdRandom random(seed);
+        NewDeal(state, RegularSort::On, RuleType::Standard, random);
+        std::vector<int> stock;
+        for (int k = state.Game.Stock.Count; k >= 1; --k)
+            stock.push_back(FaceNumber(state.Game, state.Game.Stock.Cards[k]));
+        const std::vector<TMove> moves = TSolver(5, stock).Solve();
+        ASSERT_FALSE(moves.empty());
+        bool won = false;
+        for (const TMove& move : moves) {
+            ASSERT_FALSE(won) << "moves after the win";
+            if (move.To <= 4) {
+                ASSERT_EQ(move.From, 5);
+                ASSERT_EQ(FaceNumber(state.Game, state.Game.Stock.Top()), move.Face);
+                MoveStockToDiscard(state, move.To);
+                continue;
+            }
+            ASSERT_TRUE(CanMoveToFoundation(state.Game, move.From, move.To - 5));
+            won = MoveToFoundation(state, move.From, move.To - 5);
+        }
+        EXPECT_TRUE(won);
+    }
+}
+
+class PlayX11Test : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        Game = std::make_unique<TProgram>(
+            Server, SUMWIN_PROGRAM,
+            std::vector<std::string>{"DBUS_SESSION_BUS_ADDRESS=unix:path=" + Server.RuntimeDir() + "/no-bus"});
+        Window = X.WaitForWindow(Game->Pid());
+        ASSERT_NE(Window, 0u) << Game->Output();
+        const QRect outer = X.Geometry(Window);
+        Outer = outer;
+        Client = QPoint(outer.left(), outer.bottom() + 1 - ClientHeight);
+        // The first paint: the yellow rows are up.
+        ASSERT_TRUE(WaitUntil([&] { return Pixel(Row(1).center()) == qRgb(255, 255, 0); }, Timeout));
+    }
+
+    std::string Title() { return X.TextProperty(Window, "WM_NAME"); }
+    QPoint At(QRect place) const { return Client + place.center(); }
+    QPoint At(QPoint point) const { return Client + point; }
+    QImage Shot(QRect place) { return X.Grab(place.translated(Client)); }
+    QRgb Pixel(QPoint point) { return X.Grab(QRect(Client + point, QSize(1, 1))).pixel(0, 0); }
+
+    // Presses at a source and returns the dragged card's face from the title, or 0.
+    int Press(QPoint at, int button = Left)
+    {
+        X.MoveTo(at.x(), at.y());
+        X.Press(button);
+        std::string title;
+        if (!WaitUntil([&] { return (title = Title()).rfind(Dragging, 0) == 0; }, Timeout))
+            return 0;
+        return std::stoi(title.substr(Dragging.size()));
+    }
+    bool WaitCursor(const TCursorImage& expected, const char* what)
+    {
+        const bool seen = WaitUntil([&] { return X.Cursor().SameImage(expected); }, Timeout);
+        if (!seen)
+            Save(X.Cursor().ToImage(), what, 12);
+        return seen;
+    }
+    // The cursor once it has settled after a move, or after it changed from before.
+    TCursorImage CursorChangedFrom(const TCursorImage& before)
+    {
+        WaitUntil([&] { return !X.Cursor().SameImage(before); }, Timeout);
+        return X.Cursor();
+    }
+    // Drops where the OK cursor shows, and waits for the end of the drag.
+    void DropOnTaker(QPoint at, int n)
+    {
+        X.MoveTo(at.x(), at.y());
+        EXPECT_TRUE(WaitCursor(OK, "not-ok-over-taker")) << "no OK cursor over a place that takes the card";
+        X.Release(Left);
+        EXPECT_TRUE(WaitUntil([&] { return Title() == NormalTitle(n); }, Timeout)) << Title();
+    }
+    // Opens a menu of the menu bar by its place among the bar's items and
+    // waits for its popup.
+    unsigned long OpenMenu(int item)
+    {
+        const QRect bar(Outer.left(), Outer.top(), Outer.width(), Client.y() - Outer.top());
+        const QImage image = X.Grab(bar);
+        // The captions are runs of dark columns, a word's letters close together.
+        std::vector<std::pair<int, int>> runs;
+        for (int x = 0; x < image.width(); ++x) {
+            bool ink = false;
+            for (int y = 0; y < image.height(); ++y)
+                ink = ink || qGray(image.pixel(x, y)) < 96;
+            if (!ink)
+                continue;
+            if (!runs.empty() && x - runs.back().second <= 5)
+                runs.back().second = x;
+            else
+                runs.push_back({x, x});
+        }
+        if (static_cast<int>(runs.size()) < item)
+            return 0;
+        const auto [from, to] = runs[static_cast<std::size_t>(item - 1)];
+        X.Click(bar.left() + (from + to) / 2, bar.top() + bar.height() / 2);
+        unsigned long popup = 0;
+        WaitUntil(
+            [&] {
+                for (unsigned long w : X.WindowsOf(Game->Pid(), true, true))
+                    if (w != Window && X.TextProperty(w, "WM_NAME") != DialogTitle)
+                        popup = w;
+                return popup != 0;
+            },
+            Timeout);
+        return popup;
+    }
+    unsigned long Dialog()
+    {
+        for (unsigned long w : X.WindowsOf(Game->Pid()))
+            if (X.TextProperty(w, "WM_NAME") == DialogTitle)
+                return w;
+        return 0;
+    }
+    bool PopupsGone()
+    {
+        return WaitUntil([&] { return X.WindowsOf(Game->Pid(), true, true).size() == 1; }, Timeout);
+    }
+    // The screen with the cursor drawn where the server shows it, as a person sees it.
+    QImage WithCursor(QRect place)
+    {
+        QImage image = Shot(place).convertToFormat(QImage::Format_ARGB32);
+        const TCursorImage cursor = X.Cursor();
+        QPainter(&image).drawImage(X.Pointer() - Client - place.topLeft() - QPoint(cursor.XHot, cursor.YHot),
+                                   cursor.ToImage());
+        return image;
+    }
+
+    TXvfb Server;
+    TX11 X{Server.Display()};
+    std::unique_ptr<TProgram> Game;
+    unsigned long Window = 0;
+    QRect Outer;
+    QPoint Client;
+    const TCursorImage NG = FromResource("dropng.xpm");
+    const TCursorImage OK = FromResource("dropok.xpm");
+    const QRect Table{0, 0, 398, ClientHeight};
+};
+
+TEST_F(PlayX11Test, TheStocksCardGoesOntoARowAndOntoAFoundationThatTakesIt)
+{
+    const int n = 13;
+    ASSERT_EQ(Title(), NormalTitle(n));
+    const QImage emptyRow = Shot(Row(1));
+    ASSERT_TRUE(AllOneColour(emptyRow));
+    const QImage restBefore = Shot(Rest);
+
+    // Onto a row: the row shows ink, and its top card is the one dropped.
+    const int first = Press(At(Stock));
+    ASSERT_GT(first, 0) << "no card named in the title at the press";
+    DropOnTaker(At(Row(1)), n);
+    EXPECT_TRUE(WaitUntil([&] { return !AllOneColour(Shot(Row(1))); }, Timeout)) << "row 1 stayed empty";
+    EXPECT_NE(Shot(Rest), restBefore) << "the stock count stayed";
+    EXPECT_EQ(Press(At(Row(1))), first) << "row 1's top card is not the card dropped";
+    X.Release(Left);
+    ASSERT_TRUE(WaitUntil([&] { return Title() == NormalTitle(n); }, Timeout));
+
+    // Onto a foundation: more cards go to row 2 until one that a foundation takes.
+    bool played = false;
+    for (int k = 0; k < 47 && !played; ++k) {
+        const QImage stockCell = Shot(Stock);
+        const int face = Press(At(Stock));
+        ASSERT_GT(face, 0);
+        for (int f = 1; f <= 4 && !played; ++f) {
+            if (face % n != (2 * f) % n)
+                continue;
+            const QImage pointsBefore = Shot(Points);
+            DropOnTaker(At(Foundation(f)), n);
+            EXPECT_TRUE(WaitUntil([&] { return Ink(Shot(Foundation(f))) == Ink(stockCell); }, Timeout))
+                << "foundation " << f << " does not show the " << face << " the stock showed";
+            EXPECT_NE(Shot(Points), pointsBefore) << "the points stayed";
+            played = true;
+        }
+        if (!played)
+            DropOnTaker(At(Row(2)), n);
+    }
+    EXPECT_TRUE(played) << "no stock card fitted a foundation";
+}
+
+TEST_F(PlayX11Test, TheServerShowsNGAtThePressOKOverATakerAndNoDropOutside)
+{
+    const int n = 13;
+    ASSERT_FALSE(NG.SameImage(OK));
+    // The arrow over the idle window, and a move to enable Back.
+    X.MoveTo(600, 500);
+    const TCursorImage root = X.Cursor();
+    X.MoveTo(At(Background).x(), At(Background).y());
+    const TCursorImage arrow = CursorChangedFrom(root);
+    ASSERT_GT(Press(At(Stock)), 0);
+    DropOnTaker(At(Row(1)), n);
+
+    ASSERT_GT(Press(At(Stock)), 0);
+    EXPECT_TRUE(WaitCursor(NG, "not-ng-at-press")) << "no NG cursor at the press";
+    Save(X.Cursor().ToImage(), "cursor-ng", 12);
+    X.MoveTo(At(Row(1)).x(), At(Row(1)).y());
+    EXPECT_TRUE(WaitCursor(OK, "not-ok-over-row")) << "no OK cursor over a row";
+    Save(X.Cursor().ToImage(), "cursor-ok", 12);
+    Save(WithCursor(Table), "table-during-drag", 3);
+
+    // Qt's no-drop cursor as the enabled Back button shows it, then outside.
+    X.MoveTo(At(Back).x(), At(Back).y());
+    const TCursorImage noDrop = CursorChangedFrom(OK);
+    Save(noDrop.ToImage(), "cursor-nodrop", 12);
+    EXPECT_FALSE(noDrop.SameImage(NG));
+    EXPECT_FALSE(noDrop.SameImage(OK));
+    EXPECT_FALSE(noDrop.SameImage(arrow)) << "the arrow, not a no-drop cursor, over Back";
+    X.MoveTo(At(Background).x(), At(Background).y());
+    EXPECT_TRUE(WaitCursor(NG, "not-ng-over-background")) << "no NG cursor over the background";
+    X.MoveTo(At(Bevel).x(), At(Bevel).y());
+    EXPECT_TRUE(WaitCursor(noDrop, "not-nodrop-over-bevel")) << "no no-drop cursor over the bevel";
+    X.MoveTo(At(Row(2)).x(), At(Row(2)).y());
+    EXPECT_TRUE(WaitCursor(OK, "not-ok-over-row2"));
+    X.MoveTo(600, 500);
+    EXPECT_TRUE(WaitCursor(noDrop, "not-nodrop-outside")) << "no no-drop cursor outside the window";
+    Save(X.Cursor().ToImage(), "cursor-outside", 12);
+
+    const QImage before = Shot(Table);
+    X.Release(Left);
+    ASSERT_TRUE(WaitUntil([&] { return Title() == NormalTitle(n); }, Timeout));
+    EXPECT_TRUE(WaitCursor(root, "after-drop")) << "the drag's cursor stayed after the drop";
+    EXPECT_EQ(Shot(Table), before) << "a drop outside the window changed the table";
+}
+
+TEST_F(PlayX11Test, ARightButtonDragEndsOnlyAtTheLeftRelease)
+{
+    const int n = 13;
+    ASSERT_GT(Press(At(Stock), Right), 0);
+    X.Release(Right);
+    X.MoveTo(At(Row(3)).x(), At(Row(3)).y());
+    EXPECT_TRUE(WaitCursor(OK, "right-not-ok"));
+    EXPECT_EQ(Title().rfind(Dragging, 0), 0u) << "releasing the right button ended the drag";
+    X.Press(Left);
+    X.Release(Left);
+    ASSERT_TRUE(WaitUntil([&] { return Title() == NormalTitle(n); }, Timeout));
+    EXPECT_TRUE(WaitUntil([&] { return !AllOneColour(Shot(Row(3))); }, Timeout)) << "the card did not reach row 3";
+}
+
+TEST_F(PlayX11Test, AWholeGameWonWithTheMouse)
+{
+    // Rule > Regular Sort, by its accelerator in the open menu; the check mark shows.
+    const unsigned long rule = OpenMenu(2);
+    ASSERT_NE(rule, 0u) << "the Rule menu did not open";
+    const QImage unticked = X.GrabWindow(rule);
+    X.Tap("s");
+    ASSERT_TRUE(PopupsGone());
+    const unsigned long ruleAgain = OpenMenu(2);
+    ASSERT_NE(ruleAgain, 0u);
+    EXPECT_NE(X.GrabWindow(ruleAgain), unticked) << "Regular Sort is not ticked";
+    X.Tap("Escape");
+    ASSERT_TRUE(PopupsGone());
+
+    // Rule > Max: the bar's left arrow clicked down to its end, 5, then OK.
+    ASSERT_NE(OpenMenu(2), 0u);
+    X.Tap("m");
+    ASSERT_TRUE(WaitUntil([&] { return Dialog() != 0; }, Timeout)) << "the dialog did not open";
+    const QRect dialog = X.Geometry(Dialog());
+    const QPoint leftArrow = dialog.topLeft() + QPoint(8 + 6, 92 + 8);
+    ASSERT_TRUE(WaitUntil([&] { return !AllOneColour(X.Grab(dialog)); }, Timeout)) << "the dialog is not drawn";
+    for (int k = 0; k < 6; ++k) {
+        const QImage bar = X.Grab(QRect(dialog.topLeft() + QPoint(8, 92), QSize(81, 17)));
+        X.Click(leftArrow.x(), leftArrow.y());
+        // Each step moves the thumb, until it stands at the left end.
+        WaitUntil([&] { return X.Grab(QRect(dialog.topLeft() + QPoint(8, 92), QSize(81, 17))) != bar; }, 500);
+    }
+    X.Click(dialog.left() + 98 + 37, dialog.top() + 88 + 12);
+    const int n = 5;
+    ASSERT_TRUE(WaitUntil([&] { return Title() == NormalTitle(n) && Dialog() == 0; }, Timeout)) << Title();
+
+    // The whole stock, learnt card by card from the title on the way to row 1.
+    std::vector<int> stock;
+    for (int k = 0; k < 4 * n - 4; ++k) {
+        const int face = Press(At(Stock));
+        ASSERT_GT(face, 0) << "card " << k + 1 << " of the stock";
+        stock.push_back(face);
+        DropOnTaker(At(Row(1)), n);
+    }
+    ASSERT_TRUE(WaitUntil([&] { return Pixel(Stock.center()) == qRgb(192, 192, 192); }, Timeout))
+        << "the stock cell is still shown with the stock empty";
+
+    // Game > Restart: the same stock again.
+    ASSERT_NE(OpenMenu(1), 0u) << "the Game menu did not open";
+    X.Tap("r");
+    ASSERT_TRUE(PopupsGone());
+    ASSERT_TRUE(WaitUntil([&] { return AllOneColour(Shot(Row(1))) && Pixel(Stock.center()) != qRgb(192, 192, 192); },
+                          Timeout))
+        << "the restart did not clear row 1 and show the stock";
+    const QImage restAtStart = Shot(Rest), pointsAtStart = Shot(Points), backDisabled = Shot(Back);
+    std::vector<QImage> foundationsAtStart;
+    for (int f = 1; f <= 4; ++f)
+        foundationsAtStart.push_back(Shot(Foundation(f)));
+
+    const std::vector<TMove> moves = TSolver(n, stock).Solve();
+    ASSERT_FALSE(moves.empty()) << "no win found for a Regular Sort deal";
+
+    for (std::size_t k = 0; k < moves.size(); ++k) {
+        const TMove& move = moves[k];
+        SCOPED_TRACE("move " + std::to_string(k + 1) + " from " + std::to_string(move.From) + " to " +
+                     std::to_string(move.To));
+        const QPoint from = move.From == 5 ? At(Stock) : At(Row(move.From));
+        const QPoint to = move.To > 5 ? At(Foundation(move.To - 5)) : At(Row(move.To));
+        ASSERT_EQ(Press(from), move.Face) << "the table holds other cards than the search expected";
+        if (k + 1 < moves.size()) {
+            DropOnTaker(to, n);
+            continue;
+        }
+        // The winning drop: the congratulation over the finished table, still under the drag's title.
+        X.MoveTo(to.x(), to.y());
+        ASSERT_TRUE(WaitCursor(OK, "not-ok-winning"));
+        X.Release(Left);
+        ASSERT_TRUE(WaitUntil([&] { return Dialog() != 0; }, Timeout)) << "no congratulation";
+        EXPECT_EQ(Title(), Dragging + std::to_string(n));
+        Save(X.Grab(QRect(0, 0, 1024, 768)), "congratulation", 1);
+    }
+    // Enter closes it once the dialog has the keyboard; a key that comes
+    // before goes to the blocked main window and is lost.
+    bool closed = false;
+    for (int k = 0; k < 5 && !closed; ++k) {
+        X.Tap("Return");
+        closed = WaitUntil([&] { return Dialog() == 0; }, 2000);
+    }
+    ASSERT_TRUE(closed) << "Enter did not close the congratulation";
+    EXPECT_TRUE(WaitUntil([&] { return Title() == NormalTitle(n); }, Timeout)) << Title();
+    EXPECT_TRUE(WaitUntil([&] { return Shot(Rest) == restAtStart; }, Timeout)) << "no Rest:16 after the win";
+    EXPECT_EQ(Shot(Points), pointsAtStart);
+    EXPECT_EQ(Shot(Back), backDisabled) << "Back is not disabled in the fresh deal";
+    for (int f = 1; f <= 4; ++f)
+        EXPECT_EQ(Shot(Foundation(f)), foundationsAtStart[static_cast<std::size_t>(f - 1)])
+            << "foundation " << f << " is not back at its base card";
+    EXPECT_TRUE(AllOneColour(Shot(Row(1))) && AllOneColour(Shot(Row(2))));
+    Save(Shot(Table), "after-win", 2);
+}
+
+}  // namespace

@@ -1,0 +1,213 @@
+# Reads the running game's table as a screen reader does, over AT-SPI, while it
+# plays from the stock onto discard piles and a foundation with real X input.
+# Usage: table_atspi_client.py GAME_PID; exits non-zero with the differences found.
+import subprocess
+import sys
+import time
+import warnings
+
+import gi
+
+gi.require_version("Atspi", "2.0")
+from gi.repository import Atspi, GLib  # noqa: E402
+
+failures = []
+
+
+def check(what, seen, expected):
+    if seen != expected:
+        failures.append(f"{what}: {seen!r}, expected {expected!r}")
+
+
+def wait_for(what, condition, timeout=15.0):
+    deadline = time.monotonic() + timeout
+    while time.monotonic() < deadline:
+        pump_events()
+        value = condition()
+        if value:
+            return value
+        time.sleep(0.1)
+    sys.exit(f"timed out waiting for {what}")
+
+
+def pump_events():
+    context = GLib.MainContext.default()
+    while context.pending():
+        context.iteration(False)
+
+
+def find_application(pid):
+    desktop = Atspi.get_desktop(0)
+    for i in range(desktop.get_child_count()):
+        app = desktop.get_child_at_index(i)
+        if app is not None and app.get_process_id() == pid:
+            return app
+    return None
+
+
+def controls(node, found):
+    """Every named label, button and menu item under node, by its accessible name."""
+    role = node.get_role()
+    if role in (Atspi.Role.LABEL, Atspi.Role.PUSH_BUTTON, Atspi.Role.MENU_ITEM):
+        name = node.get_name()
+        if name in found:
+            sys.exit(f"two controls are named {name!r}")
+        found[name] = node
+    for i in range(node.get_child_count()):
+        controls(node.get_child_at_index(i), found)
+    return found
+
+
+def shown_text(node):
+    return Atspi.Text.get_text(node, 0, Atspi.Text.get_character_count(node))
+
+
+def states(node):
+    state_set = node.get_state_set()
+    return {name for name, state in (("showing", Atspi.StateType.SHOWING),
+                                     ("enabled", Atspi.StateType.ENABLED),
+                                     ("checked", Atspi.StateType.CHECKED))
+            if state_set.contains(state)}
+
+
+def centre(node):
+    box = Atspi.Component.get_extents(node, Atspi.CoordType.SCREEN)
+    return box.x + box.width // 2, box.y + box.height // 2
+
+
+def drag(source, target):
+    """Real X input: press on the source, move onto the target, release there."""
+    (x1, y1), (x2, y2) = centre(source), centre(target)
+    subprocess.run(["xdotool", "mousemove", str(x1), str(y1), "sleep", "0.2", "mousedown", "1",
+                    "sleep", "0.2", "mousemove", str(x2), str(y2), "sleep", "0.2", "mouseup", "1"],
+                   check=True)
+
+
+def press(item):
+    """Chooses a menu item as a screen reader's user does: through its action."""
+    with warnings.catch_warnings():
+        # PyGObject flags the name getter as deprecated only because Accessible shadows it.
+        warnings.simplefilter("ignore", DeprecationWarning)
+        actions = [Atspi.Action.get_action_name(item, i).lower() for i in range(Atspi.Action.get_n_actions(item))]
+    if "press" not in actions:
+        sys.exit(f"{item.get_name()} offers only {actions}")
+    Atspi.Action.do_action(item, actions.index("press"))
+
+
+def read_table(cells, expected, when):
+    """expected: name -> (text or None, description or None, showing, enabled or None)."""
+    for name, (text, description, showing, enabled) in expected.items():
+        node = cells.get(name)
+        if node is None:
+            failures.append(f"{when}: no control named {name!r}")
+            continue
+        if text is not None:
+            check(f"{when}: text of {name}", shown_text(node), text)
+        if description is not None:
+            check(f"{when}: description of {name}", node.get_description(), description)
+        check(f"{when}: {name} showing", "showing" in states(node), showing)
+        if enabled is not None:
+            check(f"{when}: {name} enabled", "enabled" in states(node), enabled)
+
+
+def main():
+    pid = int(sys.argv[1])
+    app = wait_for("the game on the accessibility bus", lambda: find_application(pid))
+    frame = wait_for("the main window", lambda: app.get_child_at_index(0) if app.get_child_count() else None)
+    check("window name", frame.get_name(), "Sumaro for Win 1.31 /Max=13")
+    cells = controls(frame, {})
+
+    # Text changes as a caching reader would learn of them.
+    changes = []
+    listener = Atspi.EventListener.new(
+        lambda event: changes.append((event.source.get_name(), event.type,
+                                      event.any_data if isinstance(event.any_data, str) else None)))
+    listener.register("object:text-changed")
+    listener.register("object:property-change:accessible-description")
+    showing = []
+    shown_listener = Atspi.EventListener.new(
+        lambda event: showing.append((event.source.get_name(), event.type, event.detail1)))
+    shown_listener.register("object:state-changed:showing")
+
+    stock = cells["Stock"]
+    queue = shown_text(cells["Line Hint box"]).split(" ")
+    check("cards in the Line Hint box", len(queue), 48)
+    start = {f"Foundation {i}": (str(i), f"Next:{2 * i}", True, None) for i in range(1, 5)}
+    start.update({f"Discard pile {d}": ("", "", True, None) for d in range(1, 5)})
+    start.update({f"HintBox line {i}": (None, None, False, None) for i in range(1, 5)})
+    start.update({
+        "Stock": (queue[0], "", True, None),
+        "Rest": ("Rest:48", "", True, None),
+        "Point": ("Point:0", "", True, None),
+        "Line Hint box": (None, None, False, None),  # below the client area with Line Hint off
+        "Back": (None, None, True, False),
+    })
+    read_table(cells, start, "at the start")
+    for item, checked in (("Sumaro", True), ("Chojin", False), ("Regular Sort", False),
+                          ("Line Hint", False), ("HintBox", False)):
+        check(f"menu item {item} checked", "checked" in states(cells[item]), checked)
+
+    # A real drag: the stock's card onto discard pile 2.
+    drag(stock, cells["Discard pile 2"])
+    wait_for("the move", lambda: shown_text(cells["Rest"]) == "Rest:47")
+    wait_for("the text-changed events", lambda: ("Rest", "object:text-changed:insert", "Rest:47") in changes)
+    after = dict(start)
+    after.update({
+        "Discard pile 2": (queue[0] + "  ", "", True, None),
+        "Stock": (queue[1], "", True, None),
+        "Rest": ("Rest:47", "", True, None),
+        "Line Hint box": (" ".join(queue[1:]), None, False, None),
+        "Back": (None, None, True, True),
+    })
+    read_table(cells, after, "after the drag")
+    check("inserted into discard pile 2",
+          ("Discard pile 2", "object:text-changed:insert", queue[0] + "  ") in changes, True)
+
+    # Cards onto discard pile 1 until the stock's card is one a foundation needs
+    # next, which the Line Hint box says in advance; then that card onto it.
+    rest = 47
+    while int(queue[48 - rest]) not in (2, 4, 6, 8):
+        drag(stock, cells["Discard pile 1"])
+        rest -= 1
+        wait_for("a move to discard pile 1", lambda: shown_text(cells["Rest"]) == f"Rest:{rest}")
+    card = int(queue[48 - rest])
+    f = card // 2
+    changes.clear()
+    drag(stock, cells[f"Foundation {f}"])
+    wait_for("the move to the foundation", lambda: shown_text(cells["Point"]) == "Point:1")
+    pump_events()
+    read_table(cells, {f"Foundation {f}": (str(card), f"Next:{3 * f}", True, None),
+                       "Rest": (f"Rest:{rest - 1}", "", True, None),
+                       "Back": (None, None, True, True)}, "after the move to a foundation")
+    check(f"Foundation {f} card inserted",
+          (f"Foundation {f}", "object:text-changed:insert", str(card)) in changes, True)
+    check(f"Foundation {f} description changed",
+          (f"Foundation {f}", "object:property-change:accessible-description", None) in changes, True)
+
+    # Both aids turned on from the menu uncover the Info box and the HintBox lines.
+    press(cells["Line Hint"])
+    press(cells["HintBox"])
+    wait_for("the HintBox lines", lambda: "showing" in states(cells["HintBox line 1"]))
+    wait_for("the Line Hint box", lambda: "showing" in states(cells["Line Hint box"]))
+    aids = {f"HintBox line {i}": ("".join(f"{i * j % 13 or 13} " for j in range(3 if i == f else 2, 14)),
+                                  "", True, None)
+            for i in range(1, 5)}
+    aids["Line Hint box"] = (" ".join(queue[49 - rest:]), "", True, None)
+    read_table(cells, aids, "with both aids on")
+    for item in ("Line Hint", "HintBox"):
+        check(f"menu item {item} checked", "checked" in states(cells[item]), True)
+    check("Line Hint box shown", ("Line Hint box", "object:state-changed:showing", 1) in showing, True)
+
+    # Leave the way a player does, so the game's own shutdown runs.
+    press(cells["Exit"])
+
+    listener.deregister("object:text-changed")
+    listener.deregister("object:property-change:accessible-description")
+    shown_listener.deregister("object:state-changed:showing")
+    if failures:
+        print("\n".join(failures), file=sys.stderr)
+        sys.exit(1)
+
+
+if __name__ == "__main__":
+    main()

@@ -1,0 +1,129 @@
+// The table cells' accessible interface and the factory that gives it to Qt.
+#include "table_accessibility.h"
+
+#include "table_label.h"
+
+#include <QHash>
+
+#include <algorithm>
+
+namespace {
+
+// Keyed by object name so the layout code stays free of accessibility details.
+const QHash<QString, QString>& CellRoles()
+{
+    static const QHash<QString, QString> roles = [] {
+        QHash<QString, QString> table;
+        for (int i = 1; i <= 4; ++i) {
+            const QString n = QString::number(i);
+            table.insert("card" + n, "Foundation " + n);
+            table.insert("sute" + n, "Discard pile " + n);
+            table.insert("Hint" + n, "HintBox line " + n);
+        }
+        table.insert("card5", "Stock");
+        table.insert("l_rest", "Rest");
+        table.insert("l_point", "Point");
+        table.insert("Info", "Line Hint box");
+        return table;
+    }();
+    return roles;
+}
+
+QAccessibleInterface* TableCellFactory(const QString&, QObject* object)
+{
+    if (auto* label = qobject_cast<TTableLabel*>(object))
+        return new TTableLabelAccessible(label);
+    return nullptr;
+}
+
+}  // namespace
+
+QString TableCellRole(const QString& objectName)
+{
+    return CellRoles().value(objectName);
+}
+
+void InstallTableAccessibility()
+{
+    static const bool installed = [] {
+        QAccessible::installFactory(TableCellFactory);
+        return true;
+    }();
+    (void)installed;
+}
+
+TTableLabelAccessible::TTableLabelAccessible(TTableLabel* label)
+    : QAccessibleWidget(label, QAccessible::StaticText)
+{
+}
+
+QString TTableLabelAccessible::Shown() const
+{
+    return static_cast<const TTableLabel*>(widget())->text();
+}
+
+QString TTableLabelAccessible::text(QAccessible::Text t) const
+{
+    if (t == QAccessible::Name) {
+        const QString role = TableCellRole(widget()->objectName());
+        return role.isEmpty() ? Shown() : role;
+    }
+    return QAccessibleWidget::text(t);
+}
+
+QAccessible::State TTableLabelAccessible::state() const
+{
+    QAccessible::State state = QAccessibleWidget::state();
+    // The Info box stays a visible child below the client area while Line Hint
+    // is off; nobody can see it then, so it must not read as on screen.
+    if (!state.invisible && widget()->visibleRegion().isEmpty())
+        state.offscreen = true;
+    return state;
+}
+
+void* TTableLabelAccessible::interface_cast(QAccessible::InterfaceType t)
+{
+    if (t == QAccessible::TextInterface)
+        return static_cast<QAccessibleTextInterface*>(this);
+    return QAccessibleWidget::interface_cast(t);
+}
+
+void TTableLabelAccessible::selection(int, int* startOffset, int* endOffset) const
+{
+    *startOffset = 0;
+    *endOffset = 0;
+}
+
+int TTableLabelAccessible::selectionCount() const { return 0; }
+void TTableLabelAccessible::addSelection(int, int) {}
+void TTableLabelAccessible::removeSelection(int) {}
+void TTableLabelAccessible::setSelection(int, int, int) {}
+int TTableLabelAccessible::cursorPosition() const { return 0; }
+void TTableLabelAccessible::setCursorPosition(int) {}
+
+QString TTableLabelAccessible::text(int startOffset, int endOffset) const
+{
+    const QString shown = Shown();
+    // Clients pass -1 for "to the end"; anything out of range is clamped rather than trusted.
+    if (endOffset < 0 || endOffset > shown.size())
+        endOffset = static_cast<int>(shown.size());
+    startOffset = std::clamp(startOffset, 0, endOffset);
+    return shown.mid(startOffset, endOffset - startOffset);
+}
+
+int TTableLabelAccessible::characterCount() const
+{
+    return static_cast<int>(Shown().size());
+}
+
+// Character geometry is not offered: the cells wrap and clip their text themselves.
+QRect TTableLabelAccessible::characterRect(int) const { return QRect(); }
+int TTableLabelAccessible::offsetAtPoint(const QPoint&) const { return -1; }
+void TTableLabelAccessible::scrollToSubstring(int, int) {}
+
+QString TTableLabelAccessible::attributes(int, int* startOffset, int* endOffset) const
+{
+    *startOffset = 0;
+    *endOffset = characterCount();
+    return QString();
+}
