@@ -72,7 +72,9 @@ struct TSolver::TSearch {
 
     std::vector<TSolverMove> Path;
     std::uint64_t Nodes = 0;
+    TSolution Counts;  // only its counters
     bool Aborted = false;
+    bool Cut = false;  // some move went untried for want of budget
     std::chrono::steady_clock::time_point Deadline;
 
     // Scratch for the proof of loss, kept here so no node allocates.
@@ -118,7 +120,7 @@ struct TSolver::TSearch {
     bool SamePile(int a, int b) const;
     void MakeKey(std::uint64_t* word) const;
     static std::uint64_t Hash(const std::uint64_t* word);
-    bool KnownLost(const std::uint64_t* word, std::uint64_t hash, int budget) const;
+    int KnownLost(const std::uint64_t* word, std::uint64_t hash, int budget) const;
     void StoreLost(const std::uint64_t* word, std::uint64_t hash, int budget, std::uint64_t work);
     bool Search(int budget);
 };
@@ -409,14 +411,15 @@ std::uint64_t TSolver::TSearch::Hash(const std::uint64_t* word)
     return h;
 }
 
-bool TSolver::TSearch::KnownLost(const std::uint64_t* word, std::uint64_t hash, int budget) const
+// The budget within which the position is known lost, or -1.
+int TSolver::TSearch::KnownLost(const std::uint64_t* word, std::uint64_t hash, int budget) const
 {
     const TEntry* bucket = &Table[hash & Mask];
     for (int i = 0; i < BucketSize; ++i)
         if (bucket[i].Generation == Generation && bucket[i].Budget >= budget &&
             std::memcmp(bucket[i].Word, word, sizeof bucket[i].Word) == 0)
-            return true;
-    return false;
+            return bucket[i].Budget;
+    return -1;
 }
 
 // Keeps the losses that were dearest to prove when a bucket is full.
@@ -452,6 +455,9 @@ bool TSolver::TSearch::Search(int budget)
 {
     if (OutOfBudget())
         return false;
+    // A loss proved with every move tried holds for any budget.
+    const bool outerCut = Cut;
+    Cut = false;
     const std::size_t mark = Path.size();
     const std::uint64_t startNodes = Nodes;
     int restrictedSource = 0;
@@ -472,6 +478,7 @@ bool TSolver::TSearch::Search(int budget)
                 for (int f = 1; f <= 4; ++f)
                     if (Next(f) == v) {
                         Play({static_cast<TByte>(s), FoundationCode(f)});
+                        ++Counts.ForcedMoves;
                         moved = true;
                         break;
                     }
@@ -480,18 +487,27 @@ bool TSolver::TSearch::Search(int budget)
     }
     if (Won())
         return true;
-    if (Options.UseLossProofs && (Blocked() || Buried())) {
+    const auto lost = [&] {
         TakeBack(mark);
+        Cut = Cut || outerCut;
         return false;
+    };
+    const bool blocked = Options.UseOrderProof && Blocked();
+    const bool buried = !blocked && Options.UseBuriedProof && Buried();
+    if (blocked || buried) {
+        ++(blocked ? Counts.OrderProofs : Counts.BuriedProofs);
+        return lost();
     }
     std::uint64_t key[KeyWords];
     std::uint64_t hash = 0;
     if (Options.UseTable) {
         MakeKey(key);
         hash = Hash(key);
-        if (KnownLost(key, hash, budget)) {
-            TakeBack(mark);
-            return false;
+        const int known = KnownLost(key, hash, budget);
+        if (known >= 0) {
+            ++Counts.TableHits;
+            Cut = known != Unlimited;
+            return lost();
         }
     }
 
@@ -521,8 +537,10 @@ bool TSolver::TSearch::Search(int budget)
                 bool twin = false;
                 for (int e = 1; e < d && Options.UseSymmetry && !twin; ++e)
                     twin = SamePile(d, e);
-                if (twin)
+                if (twin) {
+                    ++Counts.SymmetrySkips;
                     continue;
+                }
                 score[count - first] = PlacementScore(card, d);
                 moves[count++] = {StockCode, static_cast<TByte>(d)};
             }
@@ -537,8 +555,10 @@ bool TSolver::TSearch::Search(int budget)
 
     for (int i = 0; i < count; ++i) {
         // The i-th choice in order of preference costs i deviations.
-        if (budget != Unlimited && i > budget)
+        if (budget != Unlimited && i > budget) {
+            Cut = true;
             break;
+        }
         Play(moves[i]);
         if (Search(budget == Unlimited ? Unlimited : budget - i))
             return true;
@@ -548,9 +568,8 @@ bool TSolver::TSearch::Search(int budget)
             break;
     }
     if (!Aborted && Options.UseTable)
-        StoreLost(key, hash, budget, Nodes - startNodes);
-    TakeBack(mark);
-    return false;
+        StoreLost(key, hash, Cut ? budget : Unlimited, Nodes - startNodes);
+    return lost();
 }
 
 TSolveResult TSolver::TSearch::Run()
@@ -559,6 +578,7 @@ TSolveResult TSolver::TSearch::Run()
     // A stock card moves at most twice, so the path never grows past this.
     Path.reserve(2 * PileCapacity + 8);
     Nodes = 0;
+    Counts = {};
     Aborted = false;
     if (Options.MaxSeconds > 0)
         Deadline = std::chrono::steady_clock::now() +
@@ -590,9 +610,10 @@ TSolveResult TSolver::TSearch::Run()
     for (int budget : {0, 1, 2, 3, 4, 6, 8, 12, 16, Unlimited}) {
         if (budget != Unlimited && !Options.UseTable)
             continue;
+        Cut = false;
         if (Search(budget))
             return TSolveResult::Won;
-        if (Aborted)
+        if (Aborted || !Cut)
             break;
     }
     return Aborted ? TSolveResult::Unknown : TSolveResult::Lost;
@@ -610,6 +631,11 @@ TSolution TSolver::Solve(const TGame& game, RuleType ruleType)
     Search->Load(game, ruleType);
     TSolution solution;
     solution.Result = Search->Run();
+    solution.ForcedMoves = Search->Counts.ForcedMoves;
+    solution.OrderProofs = Search->Counts.OrderProofs;
+    solution.BuriedProofs = Search->Counts.BuriedProofs;
+    solution.TableHits = Search->Counts.TableHits;
+    solution.SymmetrySkips = Search->Counts.SymmetrySkips;
     solution.Nodes = Search->Nodes;
     if (solution.Result == TSolveResult::Won)
         solution.Moves = Search->Path;

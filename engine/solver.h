@@ -28,14 +28,21 @@ struct TSolverOptions {
     // Each shortcut can be switched off, so tests can hold it against plain search.
     bool UseTable = true;
     bool UseForcedMoves = true;
-    bool UseLossProofs = true;
-    bool UseSymmetry = true;
+    bool UseOrderProof = true;   // pinned cards that must come first in a cycle
+    bool UseBuriedProof = true;  // every card of one value below cards that need it
+    bool UseSymmetry = true;     // one move only onto identical discard piles
 };
 
 struct TSolution {
     TSolveResult Result = TSolveResult::Unknown;
     std::vector<TSolverMove> Moves;  // when won: from the position to the win
     std::uint64_t Nodes = 0;         // positions searched
+    // How often each shortcut applied, so tests can tell that they ran.
+    std::uint64_t ForcedMoves = 0;
+    std::uint64_t OrderProofs = 0;
+    std::uint64_t BuriedProofs = 0;
+    std::uint64_t TableHits = 0;
+    std::uint64_t SymmetrySkips = 0;
 };
 
 class TSolver {
