@@ -58,7 +58,9 @@ winning moves in the words a player follows, for example
   stock 11 to discard 3
   discard 3 (11) to foundation 4
 For --seed, a summary at the end: games won, lost and unknown, the win rate of
-the decided games with its 95% confidence interval (Wilson score interval), and
+the decided games with its 95% confidence interval (Wilson score interval), when
+some games are undecided the same for the share won of all games and for the
+share won or undecided, and
 the solving time per game (median, 99th percentile, maximum). While many games
 are solved and standard error is a terminal, it shows the progress there.
 
@@ -396,19 +398,27 @@ double NearestRank(const std::vector<double>& sorted, double share)
     return sorted[std::clamp<std::size_t>(rank, 1, sorted.size()) - 1];
 }
 
+// Wilson score interval: sound near 0% and 100% too, where the normal one is not.
+void PrintRate(const char* label, long won, long games)
+{
+    const double z = 1.959963984540054;
+    const double n = static_cast<double>(games);
+    const double p = static_cast<double>(won) / n;
+    const double centre = (p + z * z / (2 * n)) / (1 + z * z / n);
+    const double half = z * std::sqrt(p * (1 - p) / n + z * z / (4 * n * n)) / (1 + z * z / n);
+    std::printf("%s: %.2f%% (95%% confidence interval %.2f%% to %.2f%%)\n", label, 100 * p,
+                100 * std::max(0.0, centre - half), 100 * std::min(1.0, centre + half));
+}
+
 void PrintSummary(long won, long lost, long unknown, std::vector<double> ms)
 {
     std::printf("games: %ld  won: %ld  lost: %ld  unknown: %ld\n", won + lost + unknown, won, lost, unknown);
-    const long decided = won + lost;
-    if (decided > 0) {
-        // Wilson score interval: sound near 0% and 100% too, where the normal one is not.
-        const double z = 1.959963984540054;
-        const double n = static_cast<double>(decided);
-        const double p = static_cast<double>(won) / n;
-        const double centre = (p + z * z / (2 * n)) / (1 + z * z / n);
-        const double half = z * std::sqrt(p * (1 - p) / n + z * z / (4 * n * n)) / (1 + z * z / n);
-        std::printf("win rate: %.2f%% of decided games (95%% confidence interval %.2f%% to %.2f%%)\n", 100 * p,
-                    100 * std::max(0.0, centre - half), 100 * std::min(1.0, centre + half));
+    if (won + lost > 0)
+        PrintRate("win rate of decided games", won, won + lost);
+    // Undecided games bound the true rate from both sides.
+    if (unknown > 0) {
+        PrintRate("won, of all games (unknown counted as lost)", won, won + lost + unknown);
+        PrintRate("won or unknown, of all games", won + unknown, won + lost + unknown);
     }
     std::sort(ms.begin(), ms.end());
     if (!ms.empty())
