@@ -8,6 +8,14 @@
 
 namespace {
 
+// Under the sanitizers the search runs many times slower; a quarter of the
+// sample still reaches every path, and the full sample runs in the optimised build.
+#ifdef SUMWIN_SMALL_SAMPLES
+constexpr int SampleDivisor = 4;
+#else
+constexpr int SampleDivisor = 1;
+#endif
+
 // Every legal move, nothing skipped; remembers only positions already found lost.
 class TPlainSearch {
 public:
@@ -176,7 +184,7 @@ TEST_P(SolverAgreementTest, AgreesWithPlainSearchAndItsMovesWin)
     TStdRandom random(static_cast<std::uint32_t>(c.n * 1000 + c.randomMoves));
     int won = 0, lost = 0;
     std::vector<std::uint64_t> fired(variants.size(), 0);
-    for (int p = 0; p < c.positions; ++p) {
+    for (int p = 0; p < c.positions / SampleDivisor; ++p) {
         TGameState state = Dealt(c.n, c.sort, c.rule, random);
         PlayRandomly(state, c.rule, c.randomMoves, random);
         if (IsWon(state.Game))
@@ -224,7 +232,7 @@ TEST(SolverTest, EveryReversePlayDealIsWonAndItsMovesWin)
     for (RuleType rule : {RuleType::Standard, RuleType::Chojin})
         for (int n = MinMaxNumber; n <= MaxMaxNumber; n += 2) {
             TStdRandom random(static_cast<std::uint32_t>(n));
-            for (int seed = 0; seed < 12; ++seed) {
+            for (int seed = 0; seed < 12 / SampleDivisor; ++seed) {
                 SCOPED_TRACE(testing::Message() << "N=" << n << (rule == RuleType::Chojin ? " Chojin" : " Standard")
                                                 << " deal " << seed);
                 const TGameState state = Dealt(n, RegularSort::On, rule, random);
