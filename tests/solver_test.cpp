@@ -9,7 +9,8 @@
 namespace {
 
 // Under the sanitizers the search runs many times slower; a quarter of the
-// sample still reaches every path, and the full sample runs in the optimised build.
+// larger samples still reaches every path, and the full samples run in the
+// optimised build.
 #ifdef SUMWIN_SMALL_SAMPLES
 constexpr int SampleDivisor = 4;
 #else
@@ -184,7 +185,8 @@ TEST_P(SolverAgreementTest, AgreesWithPlainSearchAndItsMovesWin)
     TStdRandom random(static_cast<std::uint32_t>(c.n * 1000 + c.randomMoves));
     int won = 0, lost = 0;
     std::vector<std::uint64_t> fired(variants.size(), 0);
-    for (int p = 0; p < c.positions / SampleDivisor; ++p) {
+    const int positions = c.n >= 7 ? c.positions / SampleDivisor : c.positions;
+    for (int p = 0; p < positions; ++p) {
         TGameState state = Dealt(c.n, c.sort, c.rule, random);
         PlayRandomly(state, c.rule, c.randomMoves, random);
         if (IsWon(state.Game))
