@@ -1,0 +1,54 @@
+// Solver speed on fixed sets of seeded deals. Run by hand: build/bench/bench_solver
+#include "engine.h"
+#include "solver.h"
+
+#include <benchmark/benchmark.h>
+
+#include <vector>
+
+namespace {
+
+constexpr int DealsPerSet = 64;
+
+std::vector<TGame> SeededDeals(int n, RegularSort sort, RuleType rule)
+{
+    TStdRandom random(1);
+    TGameState state{};
+    SetMaxNumber(state.Game, n);
+    std::vector<TGame> deals;
+    for (int i = 0; i < DealsPerSet; ++i) {
+        NewDeal(state, sort, rule, random);
+        deals.push_back(state.Game);
+    }
+    return deals;
+}
+
+// One solve per iteration, going round the set; the node limit stands for the
+// tool's one-second budget, so a hard deal counts as unknown rather than hanging.
+void SolveBench(benchmark::State& bench, int n, RegularSort sort, RuleType rule)
+{
+    const std::vector<TGame> deals = SeededDeals(n, sort, rule);
+    TSolverOptions options;
+    options.MaxNodes = 2000000;
+    TSolver solver(options);
+    std::size_t next = 0;
+    long unknown = 0, nodes = 0;
+    for (auto _ : bench) {
+        const TSolution solution = solver.Solve(deals[next], rule);
+        next = (next + 1) % deals.size();
+        unknown += solution.Result == TSolveResult::Unknown;
+        nodes += static_cast<long>(solution.Nodes);
+        benchmark::DoNotOptimize(solution.Result);
+    }
+    bench.counters["unknown"] = benchmark::Counter(static_cast<double>(unknown), benchmark::Counter::kAvgIterations);
+    bench.counters["nodes/s"] = benchmark::Counter(static_cast<double>(nodes), benchmark::Counter::kIsRate);
+}
+
+}  // namespace
+
+BENCHMARK_CAPTURE(SolveBench, Shuffled13, 13, RegularSort::Off, RuleType::Standard)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(SolveBench, Shuffled13Chojin, 13, RegularSort::Off, RuleType::Chojin)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(SolveBench, ReversePlay13, 13, RegularSort::On, RuleType::Standard)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(SolveBench, ReversePlay13Chojin, 13, RegularSort::On, RuleType::Chojin)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(SolveBench, ReversePlay25, 25, RegularSort::On, RuleType::Standard)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(SolveBench, Shuffled21, 21, RegularSort::Off, RuleType::Standard)->Unit(benchmark::kMillisecond);

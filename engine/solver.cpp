@@ -1,0 +1,649 @@
+// Depth-first search over the moves of play, with forced moves, proofs of loss,
+// interchangeable discard piles and a bounded table of positions known lost.
+#include "solver.h"
+
+#include <algorithm>
+#include <array>
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+
+namespace {
+
+// A position's canonical key: foundation counts, then the discard piles in play
+// in sorted order, each as its length and its card values. The stock's count
+// follows from the rest, and its order never changes within one solve.
+// At most 4 * 5 + 4 * 7 + 96 * 5 = 528 bits.
+constexpr int KeyWords = 9;
+
+struct TEntry {
+    std::uint64_t Word[KeyWords];
+    std::uint32_t Generation;  // 0: never written
+    std::uint16_t Budget;      // lost within this many deviations; Unlimited: lost
+    std::uint16_t Work;        // about log2 of the nodes its proof took, for replacement
+};
+static_assert(sizeof(TEntry) == 80);
+
+constexpr int BucketSize = 4;
+constexpr TByte NoCard = 0xFF;
+constexpr int Unlimited = 0xFFFF;
+
+struct TBitWriter {
+    std::uint64_t* Word;
+    int Bit = 0;
+    void Put(unsigned value, int bits)
+    {
+        const std::uint64_t v = value;
+        const int word = Bit / 64;
+        const int shift = Bit % 64;
+        Word[word] |= v << shift;
+        if (shift + bits > 64)
+            Word[word + 1] |= v >> (64 - shift);
+        Bit += bits;
+    }
+};
+
+struct TFreeTable {
+    void operator()(TEntry* table) const { std::free(table); }
+};
+
+}  // namespace
+
+struct TSolver::TSearch {
+    TSolverOptions Options;
+    std::unique_ptr<TEntry[], TFreeTable> Table;
+    std::size_t Mask = 0;
+    std::uint32_t Generation = 0;
+
+    int N = 0;
+    int Piles = 0;  // discard piles in play: 1..Piles
+    int StockCount = 0;
+    std::array<TByte, PileCapacity + 1> Stock{};  // Stock[1] the bottom card
+    std::array<int, 5> Count{};                   // foundation counts, 1..4
+    std::array<int, 5> PileCount{};
+    std::array<std::array<TByte, PileCapacity + 1>, 5> Pile{};
+    std::array<std::array<TByte, FoundationCapacity + 2>, 5> SlotValue{};  // (f * j) mod N
+    // Positions j at which foundation f takes value v; more than one only for
+    // foundation 3 when 3 divides N.
+    std::array<std::array<std::array<TByte, 4>, MaxMaxNumber>, 5> Positions{};
+    std::array<int, MaxMaxNumber> Pending{};    // slots still empty that take value v
+    std::array<int, MaxMaxNumber> NextCount{};  // foundations whose next card is v
+
+    std::vector<TSolverMove> Path;
+    std::uint64_t Nodes = 0;
+    TSolution Counts;  // only its counters
+    bool Aborted = false;
+    bool Cut = false;  // some move went untried for want of budget
+    std::chrono::steady_clock::time_point Deadline;
+
+    // Scratch for the proof of loss, kept here so no node allocates.
+    std::array<int, MaxMaxNumber> ValueNode{};
+    std::array<int, PileCapacity> PileNext{}, FoundationNext{}, InDegree{}, Ready{};
+    std::array<std::array<int, MaxMaxNumber>, MaxMaxNumber> Under{};
+
+    TByte Next(int f) const { return Count[f] < N ? SlotValue[f][Count[f] + 1] : NoCard; }
+    TByte Top(int source) const
+    {
+        if (source == StockCode)
+            return StockCount > 0 ? Stock[StockCount] : NoCard;
+        return PileCount[source] > 0 ? Pile[source][PileCount[source]] : NoCard;
+    }
+
+    void Load(const TGame& game, RuleType ruleType);
+    bool CardsMatchSlots() const;
+    TSolveResult Run();
+
+    void Advance(int f);
+    void Retreat(int f);
+    void Apply(const TSolverMove& move);
+    void Undo(const TSolverMove& move);
+    void Play(const TSolverMove& move)
+    {
+        Apply(move);
+        Path.push_back(move);
+    }
+    void TakeBack(std::size_t mark)
+    {
+        while (Path.size() > mark) {
+            Undo(Path.back());
+            Path.pop_back();
+        }
+    }
+
+    bool Won() const { return Count[1] == N && Count[2] == N && Count[3] == N && Count[4] == N; }
+    bool OutOfBudget();
+    bool Blocked();
+    bool Buried();
+    int Distance(TByte v) const;
+    int PlacementScore(TByte card, int d) const;
+    bool SamePile(int a, int b) const;
+    void MakeKey(std::uint64_t* word) const;
+    static std::uint64_t Hash(const std::uint64_t* word);
+    int KnownLost(const std::uint64_t* word, std::uint64_t hash, int budget) const;
+    void StoreLost(const std::uint64_t* word, std::uint64_t hash, int budget, std::uint64_t work);
+    bool Search(int budget);
+};
+
+void TSolver::TSearch::Load(const TGame& game, RuleType ruleType)
+{
+    N = game.MaxNumber;
+    assert(IsValidMaxNumber(N));
+    Piles = ruleType == RuleType::Chojin ? 3 : 4;
+    StockCount = game.Stock.Count;
+    for (int k = 1; k <= StockCount; ++k)
+        Stock[k] = game.Stock.Cards[k];
+    for (int d = 1; d <= 4; ++d) {
+        PileCount[d] = game.DiscardPiles[d].Count;
+        for (int k = 1; k <= PileCount[d]; ++k)
+            Pile[d][k] = game.DiscardPiles[d].Cards[k];
+    }
+    Pending.fill(0);
+    NextCount.fill(0);
+    for (int f = 1; f <= 4; ++f) {
+        Count[f] = game.Foundations[f].Count;
+        assert(Count[f] >= 1 && Count[f] <= N);
+        for (auto& list : Positions[f])
+            list.fill(0);
+        for (int j = 1; j <= N; ++j) {
+            const TByte v = static_cast<TByte>((f * j) % N);
+            SlotValue[f][j] = v;
+            auto& list = Positions[f][v];
+            *std::find(list.begin(), list.end(), 0) = static_cast<TByte>(j);
+            if (j > Count[f])
+                ++Pending[v];
+        }
+        if (Count[f] < N)
+            ++NextCount[Next(f)];
+    }
+}
+
+// Every card left must fill one empty slot of its value, and cards never leave a
+// foundation, so the two multisets must agree.
+bool TSolver::TSearch::CardsMatchSlots() const
+{
+    std::array<int, MaxMaxNumber> cards{};
+    for (int k = 1; k <= StockCount; ++k)
+        ++cards[Stock[k]];
+    for (int d = 1; d <= Piles; ++d)
+        for (int k = 1; k <= PileCount[d]; ++k)
+            ++cards[Pile[d][k]];
+    for (int v = 0; v < N; ++v)
+        if (cards[v] != Pending[v])
+            return false;
+    return true;
+}
+
+void TSolver::TSearch::Advance(int f)
+{
+    const TByte v = Next(f);
+    --Pending[v];
+    --NextCount[v];
+    ++Count[f];
+    if (Count[f] < N)
+        ++NextCount[Next(f)];
+}
+
+void TSolver::TSearch::Retreat(int f)
+{
+    if (Count[f] < N)
+        --NextCount[Next(f)];
+    --Count[f];
+    const TByte v = Next(f);
+    ++Pending[v];
+    ++NextCount[v];
+}
+
+void TSolver::TSearch::Apply(const TSolverMove& move)
+{
+    if (IsDiscardCode(move.Target)) {
+        const int d = move.Target;
+        Pile[d][++PileCount[d]] = Stock[StockCount--];
+        return;
+    }
+    if (move.Source == StockCode)
+        --StockCount;
+    else
+        --PileCount[move.Source];
+    Advance(move.Target - 5);
+}
+
+void TSolver::TSearch::Undo(const TSolverMove& move)
+{
+    if (IsDiscardCode(move.Target)) {
+        const int d = move.Target;
+        Stock[++StockCount] = Pile[d][PileCount[d]--];
+        return;
+    }
+    const int f = move.Target - 5;
+    const TByte card = SlotValue[f][Count[f]];
+    Retreat(f);
+    if (move.Source == StockCode)
+        Stock[++StockCount] = card;
+    else
+        Pile[move.Source][++PileCount[move.Source]] = card;
+}
+
+bool TSolver::TSearch::OutOfBudget()
+{
+    ++Nodes;
+    if (Options.MaxNodes != 0 && Nodes > Options.MaxNodes)
+        Aborted = true;
+    else if (Options.MaxSeconds > 0 && Nodes % 1024 == 0 && std::chrono::steady_clock::now() >= Deadline)
+        Aborted = true;
+    return Aborted;
+}
+
+// Proof of loss. A value with one empty slot left has one card left, and that
+// card has exactly one place to go. Among such pinned cards, one higher in a
+// discard pile must reach its foundation before any lower in that pile (only top
+// cards move, and never to another discard pile), and one whose slot comes
+// earlier on a foundation before one whose slot comes later. If these "must come
+// first" relations form a cycle, no order of play satisfies them all. Stock
+// cards add no relation: each can still go to any pile.
+bool TSolver::TSearch::Blocked()
+{
+    int nodes = 0;
+    ValueNode.fill(-1);
+    for (int d = 1; d <= Piles; ++d) {
+        int above = -1;
+        for (int k = PileCount[d]; k >= 1; --k) {
+            const TByte v = Pile[d][k];
+            if (Pending[v] != 1)
+                continue;
+            const int node = nodes++;
+            ValueNode[v] = node;
+            PileNext[node] = -1;
+            FoundationNext[node] = -1;
+            InDegree[node] = 0;
+            if (above >= 0)
+                PileNext[above] = node;
+            above = node;
+        }
+    }
+    if (nodes < 2)
+        return false;
+    for (int f = 1; f <= 4; ++f) {
+        int earlier = -1;
+        for (int j = Count[f] + 1; j <= N; ++j) {
+            const TByte v = SlotValue[f][j];
+            if (Pending[v] != 1 || ValueNode[v] < 0)
+                continue;
+            if (earlier >= 0)
+                FoundationNext[earlier] = ValueNode[v];
+            earlier = ValueNode[v];
+        }
+    }
+    for (int node = 0; node < nodes; ++node) {
+        if (PileNext[node] >= 0)
+            ++InDegree[PileNext[node]];
+        if (FoundationNext[node] >= 0)
+            ++InDegree[FoundationNext[node]];
+    }
+    int ready = 0;
+    for (int node = 0; node < nodes; ++node)
+        if (InDegree[node] == 0)
+            Ready[ready++] = node;
+    int done = 0;
+    while (ready > 0) {
+        const int node = Ready[--ready];
+        ++done;
+        for (int next : {PileNext[node], FoundationNext[node]})
+            if (next >= 0 && --InDegree[next] == 0)
+                Ready[ready++] = next;
+    }
+    return done < nodes;
+}
+
+// Proof of loss. Say that on every foundation with an empty slot for x, an empty
+// slot for y comes earlier, and no foundation has two empty slots for x. Then
+// every x-card needs a y-card played before it, on its own foundation. Cards
+// below an x-card in a discard pile are played after it, so if every y-card left
+// lies below some x-card, the first x-card to be played can never be.
+bool TSolver::TSearch::Buried()
+{
+    std::uint32_t seenAnywhere = 0;
+    for (int d = 1; d <= Piles; ++d) {
+        std::uint32_t seen = 0;
+        for (int k = PileCount[d]; k >= 1; --k) {
+            const TByte y = Pile[d][k];
+            for (std::uint32_t rest = seen & ~(1u << y); rest != 0; rest &= rest - 1)
+                ++Under[static_cast<std::size_t>(__builtin_ctz(rest))][y];
+            seen |= 1u << y;
+        }
+        seenAnywhere |= seen;
+    }
+    // earlier[x]: values with an empty slot before x's on every foundation that waits for x.
+    std::array<std::uint32_t, MaxMaxNumber> earlier;
+    earlier.fill(~0u);
+    std::uint32_t twice = 0;
+    for (int f = 1; f <= 4; ++f) {
+        std::uint32_t before = 0, here = 0;
+        for (int j = Count[f] + 1; j <= N; ++j) {
+            const TByte x = SlotValue[f][j];
+            if (here & (1u << x))
+                twice |= 1u << x;
+            here |= 1u << x;
+            earlier[x] &= before;
+            before |= 1u << x;
+        }
+    }
+    bool buried = false;
+    for (std::uint32_t xs = seenAnywhere & ~twice; xs != 0 && !buried; xs &= xs - 1) {
+        const int x = __builtin_ctz(xs);
+        for (std::uint32_t ys = earlier[x]; ys != 0; ys &= ys - 1) {
+            const int y = __builtin_ctz(ys);
+            if (Under[x][y] == Pending[y] && Pending[y] > 0) {
+                buried = true;
+                break;
+            }
+        }
+    }
+    for (std::uint32_t xs = seenAnywhere; xs != 0; xs &= xs - 1)
+        Under[static_cast<std::size_t>(__builtin_ctz(xs))].fill(0);
+    return buried;
+}
+
+// How many cards a foundation still needs before it can take v, at best.
+int TSolver::TSearch::Distance(TByte v) const
+{
+    int best = 4 * MaxMaxNumber;
+    for (int f = 1; f <= 4; ++f)
+        for (TByte j : Positions[f][v])
+            if (j > Count[f]) {
+                best = std::min(best, j - Count[f] - 1);
+                break;
+            }
+    return best;
+}
+
+// Move ordering only: a card laid on one needed later comes off first and blocks
+// nothing; an empty pile keeps every choice open; burying a card needed soon is
+// worst, least so when that card is needed late.
+int TSolver::TSearch::PlacementScore(TByte card, int d) const
+{
+    if (PileCount[d] == 0)
+        return 0;
+    const int below = Distance(Pile[d][PileCount[d]]);
+    const int mine = Distance(card);
+    if (below > mine)
+        return 1000 - (below - mine);
+    return -1000 + below;
+}
+
+bool TSolver::TSearch::SamePile(int a, int b) const
+{
+    return PileCount[a] == PileCount[b] &&
+           std::memcmp(&Pile[a][1], &Pile[b][1], static_cast<std::size_t>(PileCount[a])) == 0;
+}
+
+void TSolver::TSearch::MakeKey(std::uint64_t* word) const
+{
+    std::fill(word, word + KeyWords, 0);
+    TBitWriter out{word};
+    for (int f = 1; f <= 4; ++f)
+        out.Put(static_cast<unsigned>(Count[f]), 5);
+    const auto before = [this](int a, int b) {
+        if (PileCount[a] != PileCount[b])
+            return PileCount[a] < PileCount[b];
+        return std::memcmp(&Pile[a][1], &Pile[b][1], static_cast<std::size_t>(PileCount[a])) < 0;
+    };
+    std::array<int, 4> order{1, 2, 3, 4};
+    for (int i = 1; i < Piles; ++i)
+        for (int k = i; k > 0 && before(order[k], order[k - 1]); --k)
+            std::swap(order[k], order[k - 1]);
+    for (int i = 0; i < Piles; ++i) {
+        const int d = order[i];
+        out.Put(static_cast<unsigned>(PileCount[d]), 7);
+        for (int k = 1; k <= PileCount[d]; ++k)
+            out.Put(Pile[d][k], 5);
+    }
+}
+
+std::uint64_t TSolver::TSearch::Hash(const std::uint64_t* word)
+{
+    std::uint64_t h = 0x243F6A8885A308D3ULL;
+    for (int i = 0; i < KeyWords; ++i) {
+        h ^= word[i];
+        h *= 0x9E3779B97F4A7C15ULL;
+        h ^= h >> 31;
+    }
+    return h;
+}
+
+// The budget within which the position is known lost, or -1.
+int TSolver::TSearch::KnownLost(const std::uint64_t* word, std::uint64_t hash, int budget) const
+{
+    const TEntry* bucket = &Table[hash & Mask];
+    for (int i = 0; i < BucketSize; ++i)
+        if (bucket[i].Generation == Generation && bucket[i].Budget >= budget &&
+            std::memcmp(bucket[i].Word, word, sizeof bucket[i].Word) == 0)
+            return bucket[i].Budget;
+    return -1;
+}
+
+// Keeps the losses that were dearest to prove when a bucket is full.
+void TSolver::TSearch::StoreLost(const std::uint64_t* word, std::uint64_t hash, int budget, std::uint64_t work)
+{
+    TEntry* bucket = &Table[hash & Mask];
+    TEntry* victim = &bucket[0];
+    for (int i = 0; i < BucketSize; ++i) {
+        TEntry& entry = bucket[i];
+        if (entry.Generation != Generation ||
+            (entry.Budget <= budget && std::memcmp(entry.Word, word, sizeof entry.Word) == 0)) {
+            victim = &entry;
+            break;
+        }
+        if (entry.Work < victim->Work)
+            victim = &entry;
+    }
+    std::memcpy(victim->Word, word, sizeof victim->Word);
+    victim->Generation = Generation;
+    victim->Budget = static_cast<std::uint16_t>(budget);
+    victim->Work = static_cast<std::uint16_t>(64 - __builtin_clzll(work | 1));
+}
+
+// Forced moves. Let card c of value v lie on top of the stock or of a discard
+// pile, and let every empty slot that takes v be the next slot of its foundation.
+// In any win c ends in one of those slots, s; nothing reaches s's foundation
+// before c does, and c stays on top of its own cards until it leaves (cards laid
+// on it in the meantime lie above, not below). So playing c to s at once and
+// then the same moves, less c's own, is also a win: from here on only c's moves
+// to those foundations need trying, and with one such foundation the move is
+// played without branching.
+bool TSolver::TSearch::Search(int budget)
+{
+    if (OutOfBudget())
+        return false;
+    // A loss proved with every move tried holds for any budget.
+    const bool outerCut = Cut;
+    Cut = false;
+    const std::size_t mark = Path.size();
+    const std::uint64_t startNodes = Nodes;
+    int restrictedSource = 0;
+    if (Options.UseForcedMoves) {
+        for (bool moved = true; moved;) {
+            moved = false;
+            restrictedSource = 0;
+            for (int s = 1; s <= StockCode && !moved; ++s) {
+                if (s > Piles && s != StockCode)
+                    continue;
+                const TByte v = Top(s);
+                if (v == NoCard || NextCount[v] == 0 || Pending[v] != NextCount[v])
+                    continue;
+                if (NextCount[v] > 1) {
+                    restrictedSource = s;
+                    continue;
+                }
+                for (int f = 1; f <= 4; ++f)
+                    if (Next(f) == v) {
+                        Play({static_cast<TByte>(s), FoundationCode(f)});
+                        ++Counts.ForcedMoves;
+                        moved = true;
+                        break;
+                    }
+            }
+        }
+    }
+    if (Won())
+        return true;
+    const auto lost = [&] {
+        TakeBack(mark);
+        Cut = Cut || outerCut;
+        return false;
+    };
+    const bool blocked = Options.UseOrderProof && Blocked();
+    const bool buried = !blocked && Options.UseBuriedProof && Buried();
+    if (blocked || buried) {
+        ++(blocked ? Counts.OrderProofs : Counts.BuriedProofs);
+        return lost();
+    }
+    std::uint64_t key[KeyWords];
+    std::uint64_t hash = 0;
+    if (Options.UseTable) {
+        MakeKey(key);
+        hash = Hash(key);
+        const int known = KnownLost(key, hash, budget);
+        if (known >= 0) {
+            ++Counts.TableHits;
+            Cut = known != Unlimited;
+            return lost();
+        }
+    }
+
+    std::array<TSolverMove, 4 * 5 + 4> moves{};
+    int count = 0;
+    if (restrictedSource != 0) {
+        const TByte v = Top(restrictedSource);
+        for (int f = 1; f <= 4; ++f)
+            if (Next(f) == v)
+                moves[count++] = {static_cast<TByte>(restrictedSource), FoundationCode(f)};
+    } else {
+        for (int s = 1; s <= StockCode; ++s) {
+            if (s > Piles && s != StockCode)
+                continue;
+            const TByte v = Top(s);
+            if (v == NoCard)
+                continue;
+            for (int f = 1; f <= 4; ++f)
+                if (Next(f) == v)
+                    moves[count++] = {static_cast<TByte>(s), FoundationCode(f)};
+        }
+        if (StockCount > 0) {
+            const int first = count;
+            std::array<int, 4> score{};
+            const TByte card = Stock[StockCount];
+            for (int d = 1; d <= Piles; ++d) {
+                bool twin = false;
+                for (int e = 1; e < d && Options.UseSymmetry && !twin; ++e)
+                    twin = SamePile(d, e);
+                if (twin) {
+                    ++Counts.SymmetrySkips;
+                    continue;
+                }
+                score[count - first] = PlacementScore(card, d);
+                moves[count++] = {StockCode, static_cast<TByte>(d)};
+            }
+            // Insertion sort of at most four, best score first.
+            for (int i = first + 1; i < count; ++i)
+                for (int k = i; k > first && score[k - first] > score[k - first - 1]; --k) {
+                    std::swap(score[k - first], score[k - first - 1]);
+                    std::swap(moves[k], moves[k - 1]);
+                }
+        }
+    }
+
+    for (int i = 0; i < count; ++i) {
+        // The i-th choice in order of preference costs i deviations.
+        if (budget != Unlimited && i > budget) {
+            Cut = true;
+            break;
+        }
+        Play(moves[i]);
+        if (Search(budget == Unlimited ? Unlimited : budget - i))
+            return true;
+        Undo(Path.back());
+        Path.pop_back();
+        if (Aborted)
+            break;
+    }
+    if (!Aborted && Options.UseTable)
+        StoreLost(key, hash, Cut ? budget : Unlimited, Nodes - startNodes);
+    return lost();
+}
+
+TSolveResult TSolver::TSearch::Run()
+{
+    Path.clear();
+    // A stock card moves at most twice, so the path never grows past this.
+    Path.reserve(2 * PileCapacity + 8);
+    Nodes = 0;
+    Counts = {};
+    Aborted = false;
+    if (Options.MaxSeconds > 0)
+        Deadline = std::chrono::steady_clock::now() +
+                   std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                       std::chrono::duration<double>(Options.MaxSeconds));
+    // Cards on a pile out of play can never move again.
+    if (Piles == 3 && PileCount[4] > 0)
+        return TSolveResult::Lost;
+    if (!CardsMatchSlots())
+        return TSolveResult::Lost;
+    if (Options.UseTable) {
+        if (!Table) {
+            std::size_t entries = 16;
+            while (entries * 2 <= Options.TableEntries)
+                entries *= 2;
+            // calloc: untouched pages cost nothing, so small solves stay cheap.
+            Table.reset(static_cast<TEntry*>(std::calloc(entries, sizeof(TEntry))));
+            if (!Table)
+                throw std::bad_alloc();
+            Mask = (entries - 1) & ~std::size_t{BucketSize - 1};
+        }
+        if (++Generation == 0) {
+            std::memset(Table.get(), 0, (Mask + BucketSize) * sizeof(TEntry));
+            Generation = 1;
+        }
+    }
+    // Deviations from the preferred move, few first: most wins need few, and the
+    // last round, without limit, is the exact search.
+    for (int budget : {0, 1, 2, 3, 4, 6, 8, 12, 16, Unlimited}) {
+        if (budget != Unlimited && !Options.UseTable)
+            continue;
+        Cut = false;
+        if (Search(budget))
+            return TSolveResult::Won;
+        if (Aborted || !Cut)
+            break;
+    }
+    return Aborted ? TSolveResult::Unknown : TSolveResult::Lost;
+}
+
+TSolver::TSolver(const TSolverOptions& options) : Settings(options), Search(std::make_unique<TSearch>())
+{
+    Search->Options = options;
+}
+
+TSolver::~TSolver() = default;
+
+TSolution TSolver::Solve(const TGame& game, RuleType ruleType)
+{
+    Search->Load(game, ruleType);
+    TSolution solution;
+    solution.Result = Search->Run();
+    solution.ForcedMoves = Search->Counts.ForcedMoves;
+    solution.OrderProofs = Search->Counts.OrderProofs;
+    solution.BuriedProofs = Search->Counts.BuriedProofs;
+    solution.TableHits = Search->Counts.TableHits;
+    solution.SymmetrySkips = Search->Counts.SymmetrySkips;
+    solution.Nodes = Search->Nodes;
+    if (solution.Result == TSolveResult::Won)
+        solution.Moves = Search->Path;
+    return solution;
+}
+
+TSolution Solve(const TGame& game, RuleType ruleType, const TSolverOptions& options)
+{
+    TSolver solver(options);
+    return solver.Solve(game, ruleType);
+}

@@ -1,0 +1,69 @@
+// Exact solver: whether a position can still be won, and a winning sequence of
+// moves in the engine's own move codes.
+#pragma once
+
+#include "game.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+enum class TSolveResult : TByte { Won, Lost, Unknown };
+
+// One move: source 1-4 a discard pile or 5 the stock; target 1-4 a discard
+// pile or 6-9 foundation 1-4. Replays through MoveToFoundation and MoveStockToDiscard.
+struct TSolverMove {
+    TByte Source;
+    TByte Target;
+    friend bool operator==(const TSolverMove&, const TSolverMove&) = default;
+};
+
+struct TSolverOptions {
+    std::uint64_t MaxNodes = 0;  // 0: no limit
+    double MaxSeconds = 0;       // 0: no limit
+    // Lost positions remembered; rounded down to a power of two, at least 16.
+    // 80 bytes each, allocated once by the solver and reused by later solves.
+    std::size_t TableEntries = std::size_t{1} << 20;
+    // Each shortcut can be switched off, so tests can hold it against plain search.
+    bool UseTable = true;
+    bool UseForcedMoves = true;
+    bool UseOrderProof = true;   // pinned cards that must come first in a cycle
+    bool UseBuriedProof = true;  // every card of one value below cards that need it
+    bool UseSymmetry = true;     // one move only onto identical discard piles
+};
+
+struct TSolution {
+    TSolveResult Result = TSolveResult::Unknown;
+    std::vector<TSolverMove> Moves;  // when won: from the position to the win
+    std::uint64_t Nodes = 0;         // positions searched
+    // How often each shortcut applied, so tests can tell that they ran.
+    std::uint64_t ForcedMoves = 0;
+    std::uint64_t OrderProofs = 0;
+    std::uint64_t BuriedProofs = 0;
+    std::uint64_t TableHits = 0;
+    std::uint64_t SymmetrySkips = 0;
+};
+
+class TSolver {
+public:
+    explicit TSolver(const TSolverOptions& options = {});
+    ~TSolver();
+    TSolver(const TSolver&) = delete;
+    TSolver& operator=(const TSolver&) = delete;
+
+    // Solves the position as play left it. Under Chojin discard pile 4 is not in
+    // play. Requires the invariants of play (foundation counts 1..N holding their
+    // sequences, a valid MaxNumber).
+    TSolution Solve(const TGame& game, RuleType ruleType);
+
+    const TSolverOptions& Options() const { return Settings; }
+
+private:
+    struct TSearch;
+    TSolverOptions Settings;
+    std::unique_ptr<TSearch> Search;
+};
+
+// A fresh solver for one position.
+TSolution Solve(const TGame& game, RuleType ruleType, const TSolverOptions& options = {});

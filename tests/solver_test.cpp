@@ -1,0 +1,345 @@
+// The exact solver: its answers against a plain search of every legal move, and
+// its winning moves replayed through the engine's own operations.
+#include "allocation_counter.h"
+#include "engine_fixture.h"
+#include "solver.h"
+
+#include <unordered_set>
+
+namespace {
+
+// Under the sanitizers the search runs many times slower; a quarter of the
+// larger samples still reaches every path, and the full samples run in the
+// optimised build.
+#ifdef SUMWIN_SMALL_SAMPLES
+constexpr int SampleDivisor = 4;
+#else
+constexpr int SampleDivisor = 1;
+#endif
+
+// Every legal move, nothing skipped; remembers only positions already found lost.
+class TPlainSearch {
+public:
+    explicit TPlainSearch(RuleType rule) : Piles(rule == RuleType::Chojin ? 3 : 4) {}
+
+    bool Winnable(TGameState state) { return Search(state); }
+
+private:
+    int Piles;
+    std::unordered_set<std::string> Lost;
+
+    static std::string Key(const TGame& game)
+    {
+        std::string key;
+        for (int f = 1; f <= 4; ++f)
+            key += static_cast<char>(game.Foundations[f].Count);
+        key += static_cast<char>(game.Stock.Count);
+        for (int d = 1; d <= 4; ++d) {
+            key += '/';
+            for (int k = 1; k <= game.DiscardPiles[d].Count; ++k)
+                key += static_cast<char>('a' + game.DiscardPiles[d].Cards[k]);
+        }
+        return key;
+    }
+
+    bool Search(const TGameState& state)
+    {
+        const TGame& game = state.Game;
+        if (IsWon(game))
+            return true;
+        const std::string key = Key(game);
+        if (Lost.count(key))
+            return false;
+        for (int s = 1; s <= StockCode; ++s) {
+            if (s > Piles && s != StockCode)
+                continue;
+            const TCardPile& pile = s == StockCode ? game.Stock : game.DiscardPiles[s];
+            if (pile.Count == 0)
+                continue;
+            for (int f = 1; f <= 4; ++f)
+                if (CanMoveToFoundation(game, s, f)) {
+                    TGameState next = state;
+                    MoveToFoundation(next, s, f);
+                    if (Search(next))
+                        return true;
+                }
+        }
+        if (game.Stock.Count > 0)
+            for (int d = 1; d <= Piles; ++d) {
+                TGameState next = state;
+                MoveStockToDiscard(next, d);
+                if (Search(next))
+                    return true;
+            }
+        Lost.insert(key);
+        return false;
+    }
+};
+
+// Plays the solver's moves through the engine; each must be legal, the last must win.
+void ExpectMovesWin(TGameState state, const std::vector<TSolverMove>& moves, RuleType rule)
+{
+    const int piles = rule == RuleType::Chojin ? 3 : 4;
+    bool won = IsWon(state.Game);
+    for (std::size_t i = 0; i < moves.size(); ++i) {
+        SCOPED_TRACE(testing::Message() << "move " << i + 1);
+        const TSolverMove move = moves[i];
+        ASSERT_FALSE(won) << "moves go on after the win";
+        TGame& game = state.Game;
+        if (IsDiscardCode(move.Target)) {
+            ASSERT_EQ(move.Source, StockCode) << "only the stock gives to a discard pile";
+            ASSERT_LE(move.Target, piles) << "discard pile out of play";
+            ASSERT_GT(game.Stock.Count, 0);
+            MoveStockToDiscard(state, move.Target);
+        } else {
+            ASSERT_TRUE(IsFoundationCode(move.Target));
+            ASSERT_TRUE(move.Source == StockCode || (IsDiscardCode(move.Source) && move.Source <= piles));
+            const TCardPile& source = move.Source == StockCode ? game.Stock : game.DiscardPiles[move.Source];
+            ASSERT_GT(source.Count, 0) << "empty source";
+            ASSERT_TRUE(CanMoveToFoundation(game, move.Source, move.Target - 5)) << "illegal move to a foundation";
+            won = MoveToFoundation(state, move.Source, move.Target - 5);
+        }
+    }
+    EXPECT_TRUE(won) << "the moves do not win";
+}
+
+TGameState Dealt(int n, RegularSort sort, RuleType rule, TRandomSource& random)
+{
+    TGameState state{};
+    SetMaxNumber(state.Game, n);
+    NewDeal(state, sort, rule, random);
+    return state;
+}
+
+// A position reached by random legal play; foundation moves are taken only one
+// time in four, so that the discard piles grow untidy and some positions are lost.
+void PlayRandomly(TGameState& state, RuleType rule, int moves, TRandomSource& random)
+{
+    const int piles = rule == RuleType::Chojin ? 3 : 4;
+    for (int m = 0; m < moves; ++m) {
+        TGame& game = state.Game;
+        std::vector<std::pair<int, int>> toFoundation;
+        for (int s = 1; s <= StockCode; ++s) {
+            if (s > piles && s != StockCode)
+                continue;
+            const TCardPile& pile = s == StockCode ? game.Stock : game.DiscardPiles[s];
+            for (int f = 1; f <= 4 && pile.Count > 0; ++f)
+                if (CanMoveToFoundation(game, s, f))
+                    toFoundation.push_back({s, f});
+        }
+        if (!toFoundation.empty() && (game.Stock.Count == 0 || random.RandomInt(4) == 0)) {
+            const auto [s, f] = toFoundation[static_cast<std::size_t>(random.RandomInt(static_cast<int>(toFoundation.size())))];
+            if (MoveToFoundation(state, s, f))
+                return;
+        } else if (game.Stock.Count > 0) {
+            MoveStockToDiscard(state, random.RandomInt(piles) + 1);
+        } else {
+            return;
+        }
+    }
+}
+
+struct TVariant {
+    const char* name;
+    TSolverOptions options;
+};
+
+// All shortcuts on; the table alone; each other shortcut alone beside the table.
+std::vector<TVariant> Variants()
+{
+    TSolverOptions none;
+    none.UseTable = none.UseForcedMoves = none.UseOrderProof = none.UseBuriedProof = none.UseSymmetry = false;
+    std::vector<TVariant> variants{{"all", TSolverOptions{}}};
+    TSolverOptions table = none;
+    table.UseTable = true;
+    variants.push_back({"table", table});
+    TSolverOptions forced = table, order = table, buried = table, symmetry = table;
+    forced.UseForcedMoves = true;
+    order.UseOrderProof = true;
+    buried.UseBuriedProof = true;
+    symmetry.UseSymmetry = true;
+    variants.push_back({"forced moves", forced});
+    variants.push_back({"order proof", order});
+    variants.push_back({"buried proof", buried});
+    variants.push_back({"symmetry", symmetry});
+    return variants;
+}
+
+struct TAgreementCase {
+    int n;
+    RuleType rule;
+    RegularSort sort;
+    int randomMoves;  // from the deal to the position solved
+    int positions;
+};
+
+class SolverAgreementTest : public testing::TestWithParam<TAgreementCase> {};
+
+TEST_P(SolverAgreementTest, AgreesWithPlainSearchAndItsMovesWin)
+{
+    const TAgreementCase& c = GetParam();
+    const std::vector<TVariant> variants = Variants();
+    std::vector<std::unique_ptr<TSolver>> owned;
+    for (const TVariant& variant : variants)
+        owned.push_back(std::make_unique<TSolver>(variant.options));
+    TStdRandom random(static_cast<std::uint32_t>(c.n * 1000 + c.randomMoves));
+    int won = 0, lost = 0;
+    std::vector<std::uint64_t> fired(variants.size(), 0);
+    const int positions = c.n >= 7 ? c.positions / SampleDivisor : c.positions;
+    for (int p = 0; p < positions; ++p) {
+        TGameState state = Dealt(c.n, c.sort, c.rule, random);
+        PlayRandomly(state, c.rule, c.randomMoves, random);
+        if (IsWon(state.Game))
+            continue;
+        const bool winnable = TPlainSearch(c.rule).Winnable(state);
+        ++(winnable ? won : lost);
+        for (std::size_t v = 0; v < variants.size(); ++v) {
+            SCOPED_TRACE(testing::Message() << "position " << p << ", " << variants[v].name << ", stock "
+                                            << Faces(state.Game, state.Game.Stock));
+            const TSolution solution = owned[v]->Solve(state.Game, c.rule);
+            ASSERT_EQ(solution.Result, winnable ? TSolveResult::Won : TSolveResult::Lost);
+            if (winnable)
+                ExpectMovesWin(state, solution.Moves, c.rule);
+            fired[v] += solution.ForcedMoves + solution.OrderProofs + solution.BuriedProofs + solution.SymmetrySkips;
+        }
+    }
+    // The sample must hold both kinds, and every shortcut must have been put to work.
+    EXPECT_GT(won, 0);
+    EXPECT_GT(lost, 0);
+    for (std::size_t v = 2; v < variants.size(); ++v)
+        EXPECT_GT(fired[v], 0u) << variants[v].name << " never applied";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    SmallGames, SolverAgreementTest,
+    testing::Values(TAgreementCase{5, RuleType::Standard, RegularSort::Off, 12, 100},
+                    TAgreementCase{5, RuleType::Chojin, RegularSort::Off, 12, 200},
+                    TAgreementCase{5, RuleType::Chojin, RegularSort::On, 12, 200},
+                    TAgreementCase{7, RuleType::Standard, RegularSort::Off, 22, 25},
+                    TAgreementCase{7, RuleType::Chojin, RegularSort::Off, 22, 25},
+                    TAgreementCase{7, RuleType::Standard, RegularSort::On, 22, 25}),
+    [](const auto& param) {
+        const TAgreementCase& c = param.param;
+        return "N" + std::to_string(c.n) + (c.rule == RuleType::Chojin ? "Chojin" : "Standard") +
+               (c.sort == RegularSort::On ? "Regular" : "Shuffled") + "After" + std::to_string(c.randomMoves);
+    });
+
+TEST(SolverTest, EveryReversePlayDealIsWonAndItsMovesWin)
+{
+    // A generous node budget keeps a slow search from hanging the suite; a
+    // reverse-play deal must never come out lost.
+    TSolverOptions options;
+    options.MaxNodes = 400000;
+    TSolver solver(options);
+    for (RuleType rule : {RuleType::Standard, RuleType::Chojin})
+        for (int n = MinMaxNumber; n <= MaxMaxNumber; n += 2) {
+            TStdRandom random(static_cast<std::uint32_t>(n));
+            for (int seed = 0; seed < 12 / SampleDivisor; ++seed) {
+                SCOPED_TRACE(testing::Message() << "N=" << n << (rule == RuleType::Chojin ? " Chojin" : " Standard")
+                                                << " deal " << seed);
+                const TGameState state = Dealt(n, RegularSort::On, rule, random);
+                const TSolution solution = solver.Solve(state.Game, rule);
+                ASSERT_NE(solution.Result, TSolveResult::Lost) << "stock " << Faces(state.Game, state.Game.Stock);
+                // Above 15 some deals outlast the budget; the figures in the README count them.
+                if (n <= 15) {
+                    ASSERT_EQ(solution.Result, TSolveResult::Won) << "stock " << Faces(state.Game, state.Game.Stock);
+                }
+                if (solution.Result == TSolveResult::Won)
+                    ExpectMovesWin(state, solution.Moves, rule);
+            }
+        }
+}
+
+TEST(SolverTest, ShuffledDealsWithThreeDividingNAreLostAtOnce)
+{
+    // Foundation 3 needs six of each multiple of 3; a shuffled deal has four.
+    for (int n : {9, 15, 21})
+        for (RuleType rule : {RuleType::Standard, RuleType::Chojin}) {
+            TStdRandom random(static_cast<std::uint32_t>(n));
+            for (int seed = 0; seed < 5; ++seed) {
+                const TGameState state = Dealt(n, RegularSort::Off, rule, random);
+                const TSolution solution = Solve(state.Game, rule);
+                EXPECT_EQ(solution.Result, TSolveResult::Lost) << "N=" << n;
+                EXPECT_EQ(solution.Nodes, 0u) << "N=" << n << ": searched instead of seeing it at once";
+            }
+        }
+}
+
+// Small positions where one proof of loss applies, each also lost by plain search.
+TEST(SolverTest, ProofsOfLossSeeThroughAtOnce)
+{
+    struct Case {
+        const char* name;
+        const char* position;
+        bool order, buried;
+    } cases[] = {
+        // Foundation 1 waits for 4 and then 5, but the pile holds 5 on 4.
+        {"pinned cards in the wrong order in one pile", "n 5 / f1 3 / f2 5 / f3 5 / f4 5 / d1 4 5", true, false},
+        // 6 lies on 1 and 3 on 4; foundation 1 takes 4 before 6, foundation 2 1 before 3.
+        {"pinned cards in a cycle through two piles and two foundations",
+         "n 7 / f1 3 / f2 3 / f3 7 / f4 7 / d1 1 6 / d2 4 3 / stock 5 5 7 7", true, false},
+        // Both 3s lie under 5s, and foundations 1 and 4 each take a 3 before their 5.
+        {"every card of a value below a card that needs it first",
+         "n 5 / f1 2 / f2 5 / f3 5 / f4 1 / d1 3 5 / d2 3 5 / stock 1 2 4", false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const TGameState state = Position(c.position);
+        ASSERT_FALSE(TPlainSearch(RuleType::Standard).Winnable(state));
+        const TSolution solution = Solve(state.Game, RuleType::Standard);
+        EXPECT_EQ(solution.Result, TSolveResult::Lost);
+        EXPECT_EQ(solution.Nodes, 1u);
+        EXPECT_EQ(solution.OrderProofs > 0, c.order);
+        EXPECT_EQ(solution.BuriedProofs > 0, c.buried);
+    }
+}
+
+TEST(SolverTest, UnknownOnlyWhenTheBudgetRunsOut)
+{
+    TStdRandom random(7);
+    TGameState state = Dealt(13, RegularSort::On, RuleType::Standard, random);
+    TSolverOptions tight;
+    tight.MaxNodes = 5;
+    const TSolution cut = Solve(state.Game, RuleType::Standard, tight);
+    EXPECT_EQ(cut.Result, TSolveResult::Unknown);
+    EXPECT_TRUE(cut.Moves.empty());
+    const TSolution full = Solve(state.Game, RuleType::Standard);
+    EXPECT_NE(full.Result, TSolveResult::Unknown);
+    EXPECT_GT(full.Nodes, 5u);
+}
+
+TEST(SolverTest, WonPositionNeedsNoMoves)
+{
+    TGameState state = Position("n 5 / f1 5 / f2 5 / f3 5 / f4 5");
+    const TSolution solution = Solve(state.Game, RuleType::Standard);
+    EXPECT_EQ(solution.Result, TSolveResult::Won);
+    EXPECT_TRUE(solution.Moves.empty());
+}
+
+TEST(SolverTest, CardsOnThePileOutOfPlayUnderChojinNeverMove)
+{
+    // Legal under the standard rules, where pile 4 gives its 5 to foundation 1.
+    const TGameState state = Position("n 5 / f1 4 / f2 5 / f3 5 / f4 5 / d4 5");
+    EXPECT_EQ(Solve(state.Game, RuleType::Standard).Result, TSolveResult::Won);
+    EXPECT_EQ(Solve(state.Game, RuleType::Chojin).Result, TSolveResult::Lost);
+}
+
+TEST(SolverTest, SearchAllocatesNothingPerPosition)
+{
+    TStdRandom random(3);
+    TSolverOptions options;
+    options.MaxNodes = 100000;
+    TSolver solver(options);
+    const TGameState warm = Dealt(13, RegularSort::Off, RuleType::Standard, random);
+    solver.Solve(warm.Game, RuleType::Standard);  // allocates the table
+    for (int deal = 0; deal < 5; ++deal) {
+        const TGameState state = Dealt(13, RegularSort::Off, RuleType::Standard, random);
+        const long before = AllocationCount();
+        const TSolution solution = solver.Solve(state.Game, RuleType::Standard);
+        const long after = AllocationCount();
+        // At most the vector of winning moves handed back.
+        EXPECT_LE(after - before, 1) << solution.Nodes << " positions searched";
+    }
+}
+
+}  // namespace
