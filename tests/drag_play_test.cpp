@@ -2,10 +2,10 @@
 // each drop does to the game and the table, and the order of the winning drop.
 #include "about_box.h"
 #include "cursor_table.h"
+#include "drag_cursor_fixture.h"
 #include "drag_service.h"
 #include "engine_fixture.h"
 #include "main_window.h"
-#include "widget_fixture.h"
 
 #include <QAction>
 #include <QGuiApplication>
@@ -98,7 +98,6 @@ class TPlayTable {
 public:
     TPlayTable(const std::string& position, const TOptions& options = {})
     {
-        RegisterDragCursors();
         Form.ShowCongratulation = [this] { Box.ShowCongratulationUse(); };
         Form.Game = Position(position);
         if (options.Chojin) {

@@ -1,8 +1,8 @@
 // The drag service on a small table window, driven by synthetic mouse events
 // through the window, as the mouse grab routes them.
+#include "drag_cursor_fixture.h"
 #include "drag_test_window.h"
 
-#include <QApplication>
 #include <QGuiApplication>
 #include <QTest>
 
@@ -49,20 +49,6 @@ TShown ShownCursor()
 
 class DragServiceTest : public testing::Test {
 protected:
-    static void SetUpTestSuite()
-    {
-        static int argc = 1;
-        static char name[] = "drag_service_test";
-        static char* argv[] = {name, nullptr};
-        App = new QApplication(argc, argv);
-        RegisterDragCursors();
-    }
-    static void TearDownTestSuite()
-    {
-        delete App;
-        App = nullptr;
-    }
-
     void SetUp() override
     {
         W = std::make_unique<TDragTestWindow>();
@@ -91,12 +77,9 @@ protected:
     // A point outside the window's frame, in window coordinates.
     QPoint Outside() const { return QPoint(W->frameGeometry().width() + 40, W->height() / 2); }
 
-    static QApplication* App;
     std::unique_ptr<TDragTestWindow> W;
     QWindow* Win = nullptr;
 };
-
-QApplication* DragServiceTest::App = nullptr;
 
 using TLog = std::vector<std::string>;
 
