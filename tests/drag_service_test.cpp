@@ -2,6 +2,7 @@
 // through the window, as the mouse grab routes them.
 #include "drag_cursor_fixture.h"
 #include "drag_test_window.h"
+#include "shown_cursor.h"
 
 #include <QGuiApplication>
 #include <QTest>
@@ -12,40 +13,6 @@
 #include <optional>
 
 namespace {
-
-enum class TShown { None, Arrow, NG, OK, NoDrop, Other };
-
-const char* ShownName(TShown shown)
-{
-    switch (shown) {
-    case TShown::None: return "no override cursor";
-    case TShown::Arrow: return "arrow";
-    case TShown::NG: return "NG";
-    case TShown::OK: return "OK";
-    case TShown::NoDrop: return "no-drop";
-    case TShown::Other: return "another cursor";
-    }
-    return "?";
-}
-
-TShown ShownCursor()
-{
-    const QCursor* cursor = QGuiApplication::overrideCursor();
-    if (!cursor)
-        return TShown::None;
-    if (cursor->shape() == Qt::ForbiddenCursor)
-        return TShown::NoDrop;
-    if (cursor->shape() == Qt::ArrowCursor)
-        return TShown::Arrow;
-    if (cursor->shape() == Qt::BitmapCursor) {
-        const qint64 key = cursor->pixmap().cacheKey();
-        if (key == TCursorTable::Cursor(DropNG).pixmap().cacheKey())
-            return TShown::NG;
-        if (key == TCursorTable::Cursor(DropOK).pixmap().cacheKey())
-            return TShown::OK;
-    }
-    return TShown::Other;
-}
 
 class DragServiceTest : public testing::Test {
 protected:
