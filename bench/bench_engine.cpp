@@ -1,5 +1,6 @@
 // Deal and playout speed of the engine. Run by hand: build/bench/bench_engine
 #include "engine.h"
+#include "greedy_move.h"
 
 #include <benchmark/benchmark.h>
 
@@ -25,25 +26,8 @@ void PlayoutBench(benchmark::State& bench, int n)
     long moves = 0;
     for (auto _ : bench) {
         NewDeal(state, RegularSort::On, RuleType::Standard, random);
-        for (;;) {
-            TGame& game = state.Game;
-            bool moved = false;
-            for (int s = 1; s <= 5 && !moved; ++s) {
-                const TCardPile& pile = s == StockCode ? game.Stock : game.DiscardPiles[s];
-                for (int f = 1; f <= 4 && !moved && pile.Count > 0; ++f)
-                    if (CanMoveToFoundation(game, s, f)) {
-                        MoveToFoundation(state, s, f);
-                        moved = true;
-                    }
-            }
-            if (!moved && game.Stock.Count > 0) {
-                MoveStockToDiscard(state, random.RandomInt(4) + 1);
-                moved = true;
-            }
-            if (!moved)
-                break;
+        while (PlayGreedyMove(state, random))
             ++moves;
-        }
         benchmark::DoNotOptimize(state.Game.Points);
     }
     bench.counters["moves/s"] = benchmark::Counter(static_cast<double>(moves), benchmark::Counter::kIsRate);

@@ -2,6 +2,7 @@
 // it opens; and what Rule > Max does with its answer.
 #include "about_box.h"
 #include "max_number.h"
+#include "widget_fixture.h"
 
 #include <QApplication>
 #include <QFontInfo>
@@ -34,25 +35,8 @@ inline void PrintTo(const QColor& c, std::ostream* out) { *out << c.name().toStd
 
 namespace {
 
-QApplication& App()
-{
-    static int argc = 1;
-    static char name[] = "about_box_test";
-    static char* argv[] = {name, nullptr};
-    // Never destroyed: Qt must outlive every static of the test program.
-    static QApplication* app = new QApplication(argc, argv);
-    return *app;
-}
-
-// A base, so the application exists before any widget member of a fixture.
-struct TWithApplication {
-    TWithApplication() { App(); }
-};
-
-class AboutBoxTest : public ::testing::Test, private TWithApplication {
+class AboutBoxTest : public ::testing::Test {
 public:
-    void SetUp() override { App(); }
-
     // Runs a use of the dialog and, once the dialog is up and modal, act.
     // A watchdog closes a dialog that act failed to close, and fails the test.
     int WhileShown(const std::function<int()>& use, const std::function<void()>& act)

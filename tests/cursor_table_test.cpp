@@ -1,5 +1,6 @@
 // The screen cursor table and the two drag cursors loaded from the resources.
 #include "cursor_table.h"
+#include "drag_cursor_fixture.h"
 
 #include <QGuiApplication>
 #include <QImage>
@@ -9,25 +10,7 @@
 
 namespace {
 
-class CursorTableTest : public testing::Test {
-protected:
-    static void SetUpTestSuite()
-    {
-        static int argc = 1;
-        static char name[] = "cursor_table_test";
-        static char* argv[] = {name, nullptr};
-        App = new QGuiApplication(argc, argv);
-        RegisterDragCursors();
-    }
-    static void TearDownTestSuite()
-    {
-        delete App;
-        App = nullptr;
-    }
-    static QGuiApplication* App;
-};
-
-QGuiApplication* CursorTableTest::App = nullptr;
+class CursorTableTest : public testing::Test {};
 
 TEST_F(CursorTableTest, IndexZeroAndUnsetIndicesAreTheArrow)
 {

@@ -2,10 +2,10 @@
 // the card is gone, so nothing may be played or dropped, and the game goes on.
 #include "about_box.h"
 #include "cursor_table.h"
+#include "drag_cursor_fixture.h"
 #include "drag_service.h"
 #include "main_window.h"
 #include "menu_commands.h"
-#include "widget_fixture.h"
 
 #include <QAction>
 #include <QTest>
@@ -24,7 +24,6 @@ struct TCase {
 
 TEST(DragAfterNewDealTest, NothingIsPlayedOnceTheCardIsGone)
 {
-    RegisterDragCursors();
     const auto sute1 = [](TForm1& f) { return f.sute1; };
     const auto stock = [](TForm1& f) { return f.card5; };
     const TCase cases[] = {

@@ -1,8 +1,8 @@
 // The drag on a real X server: real pointer input through XTest, and the
 // cursor that the server shows read back through XFixes.
+#include "drag_cursor_fixture.h"
 #include "drag_test_window.h"
 
-#include <QApplication>
 #include <QImage>
 #include <QPainter>
 #include <QTest>
@@ -32,20 +32,6 @@ struct TShownCursor {
 
 class DragCursorX11Test : public testing::Test {
 protected:
-    static void SetUpTestSuite()
-    {
-        static int argc = 1;
-        static char name[] = "drag_cursor_x11_test";
-        static char* argv[] = {name, nullptr};
-        App = new QApplication(argc, argv);
-        RegisterDragCursors();
-    }
-    static void TearDownTestSuite()
-    {
-        delete App;
-        App = nullptr;
-    }
-
     void SetUp() override
     {
         if (QGuiApplication::platformName() != QLatin1String("xcb"))
@@ -132,13 +118,10 @@ protected:
         return W->frameGeometry().bottomRight() + QPoint(100, 100);
     }
 
-    static QApplication* App;
     ::Display* XDisplay = nullptr;
     std::unique_ptr<TDragTestWindow> W;
     TShownCursor NoDrop;
 };
-
-QApplication* DragCursorX11Test::App = nullptr;
 
 constexpr unsigned LeftButton = 1;
 constexpr unsigned RightButton = 3;

@@ -2,10 +2,11 @@
 // each drop does to the game and the table, and the order of the winning drop.
 #include "about_box.h"
 #include "cursor_table.h"
+#include "drag_cursor_fixture.h"
 #include "drag_service.h"
 #include "engine_fixture.h"
 #include "main_window.h"
-#include "widget_fixture.h"
+#include "shown_cursor.h"
 
 #include <QAction>
 #include <QGuiApplication>
@@ -22,37 +23,6 @@
 #include <vector>
 
 namespace {
-
-enum class TShown { None, NG, OK, NoDrop, Other };
-
-const char* ShownName(TShown shown)
-{
-    switch (shown) {
-    case TShown::None: return "no drag cursor";
-    case TShown::NG: return "NG";
-    case TShown::OK: return "OK";
-    case TShown::NoDrop: return "no-drop";
-    case TShown::Other: return "another cursor";
-    }
-    return "?";
-}
-
-TShown ShownCursor()
-{
-    const QCursor* cursor = QGuiApplication::overrideCursor();
-    if (!cursor)
-        return TShown::None;
-    if (cursor->shape() == Qt::ForbiddenCursor)
-        return TShown::NoDrop;
-    if (cursor->shape() == Qt::BitmapCursor) {
-        const qint64 key = cursor->pixmap().cacheKey();
-        if (key == TCursorTable::Cursor(DropNG).pixmap().cacheKey())
-            return TShown::NG;
-        if (key == TCursorTable::Cursor(DropOK).pixmap().cacheKey())
-            return TShown::OK;
-    }
-    return TShown::Other;
-}
 
 const QString NormalTitle = QStringLiteral("Sumaro for Win 1.31 /Max=5");
 
@@ -98,7 +68,6 @@ class TPlayTable {
 public:
     TPlayTable(const std::string& position, const TOptions& options = {})
     {
-        RegisterDragCursors();
         Form.ShowCongratulation = [this] { Box.ShowCongratulationUse(); };
         Form.Game = Position(position);
         if (options.Chojin) {

@@ -1,8 +1,9 @@
 // The drag service on a small table window, driven by synthetic mouse events
 // through the window, as the mouse grab routes them.
+#include "drag_cursor_fixture.h"
 #include "drag_test_window.h"
+#include "shown_cursor.h"
 
-#include <QApplication>
 #include <QGuiApplication>
 #include <QTest>
 
@@ -13,56 +14,8 @@
 
 namespace {
 
-enum class TShown { None, Arrow, NG, OK, NoDrop, Other };
-
-const char* ShownName(TShown shown)
-{
-    switch (shown) {
-    case TShown::None: return "no override cursor";
-    case TShown::Arrow: return "arrow";
-    case TShown::NG: return "NG";
-    case TShown::OK: return "OK";
-    case TShown::NoDrop: return "no-drop";
-    case TShown::Other: return "another cursor";
-    }
-    return "?";
-}
-
-TShown ShownCursor()
-{
-    const QCursor* cursor = QGuiApplication::overrideCursor();
-    if (!cursor)
-        return TShown::None;
-    if (cursor->shape() == Qt::ForbiddenCursor)
-        return TShown::NoDrop;
-    if (cursor->shape() == Qt::ArrowCursor)
-        return TShown::Arrow;
-    if (cursor->shape() == Qt::BitmapCursor) {
-        const qint64 key = cursor->pixmap().cacheKey();
-        if (key == TCursorTable::Cursor(DropNG).pixmap().cacheKey())
-            return TShown::NG;
-        if (key == TCursorTable::Cursor(DropOK).pixmap().cacheKey())
-            return TShown::OK;
-    }
-    return TShown::Other;
-}
-
 class DragServiceTest : public testing::Test {
 protected:
-    static void SetUpTestSuite()
-    {
-        static int argc = 1;
-        static char name[] = "drag_service_test";
-        static char* argv[] = {name, nullptr};
-        App = new QApplication(argc, argv);
-        RegisterDragCursors();
-    }
-    static void TearDownTestSuite()
-    {
-        delete App;
-        App = nullptr;
-    }
-
     void SetUp() override
     {
         W = std::make_unique<TDragTestWindow>();
@@ -91,12 +44,9 @@ protected:
     // A point outside the window's frame, in window coordinates.
     QPoint Outside() const { return QPoint(W->frameGeometry().width() + 40, W->height() / 2); }
 
-    static QApplication* App;
     std::unique_ptr<TDragTestWindow> W;
     QWindow* Win = nullptr;
 };
-
-QApplication* DragServiceTest::App = nullptr;
 
 using TLog = std::vector<std::string>;
 

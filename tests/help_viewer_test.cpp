@@ -1,6 +1,7 @@
 // The help layer: finding the document, the jump to a topic, and links that
 // must stay inside the document.
 #include "help_viewer.h"
+#include "widget_fixture.h"
 
 #include <QApplication>
 #include <QDesktopServices>
@@ -22,21 +23,6 @@ inline void PrintTo(const QString& text, std::ostream* out) { *out << '"' << tex
 
 namespace {
 
-QApplication& App()
-{
-    static int argc = 1;
-    static char name[] = "help_viewer_test";
-    static char* argv[] = {name, nullptr};
-    // Never destroyed: Qt must outlive every static of the test program.
-    static QApplication* app = new QApplication(argc, argv);
-    return *app;
-}
-
-// A base, so the application exists before any widget member of a fixture.
-struct TWithApplication {
-    TWithApplication() { App(); }
-};
-
 // Records every URL the desktop would be asked to open.
 class TUrlRecorder : public QObject {
     Q_OBJECT
@@ -48,13 +34,9 @@ public slots:
 
 const char* const JumpToFirstTopic = R"(JumpID("","HID_N0001"))";
 
-class HelpViewerTest : public ::testing::Test, private TWithApplication {
+class HelpViewerTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        App();
-        ASSERT_TRUE(Dir.isValid());
-    }
+    void SetUp() override { ASSERT_TRUE(Dir.isValid()); }
 
     void WriteDocument(const QString& fileName, const QByteArray& html)
     {

@@ -5,6 +5,7 @@
 // SUMWIN_MONKEY_TRACE=1 tells each gesture as it is made.
 #include "about_box.h"
 #include "cursor_table.h"
+#include "drag_cursor_fixture.h"
 #include "drag_service.h"
 #include "engine_fixture.h"
 #include "main_window.h"
@@ -12,7 +13,6 @@
 #include "table_check.h"
 
 #include <QAction>
-#include <QApplication>
 #include <QLabel>
 #include <QMenuBar>
 #include <QPushButton>
@@ -704,21 +704,8 @@ protected:
         for (const int signal : {SIGABRT, SIGSEGV, SIGBUS, SIGFPE, SIGILL})
             std::signal(signal, TellReplayAndDie);
 #endif
-        static int argc = 1;
-        static char name[] = "monkey_test";
-        static char* argv[] = {name, nullptr};
-        App = new QApplication(argc, argv);
-        RegisterDragCursors();
     }
-    static void TearDownTestSuite()
-    {
-        delete App;
-        App = nullptr;
-    }
-    static QApplication* App;
 };
-
-QApplication* MonkeyTest::App = nullptr;
 
 TEST_F(MonkeyTest, EveryGestureKeepsTheGameAndTheTableInStep)
 {

@@ -218,6 +218,7 @@ TEST(InvariantsTest, HoldThroughLongRandomPlay)
 }  // namespace
 
 #include "allocation_counter.h"
+#include "greedy_move.h"
 
 namespace {
 
@@ -227,25 +228,12 @@ TEST(AllocationTest, AWholeGameAllocatesNothing)
     TGameState state{};
     SetMaxNumber(state.Game, 13);
     const long before = AllocationCount();
-    int wins = 0;
     for (int round = 0; round < 20; ++round) {
         NewDeal(state, RegularSort::On, RuleType::Standard, random);
         // Play greedily to foundations, else discard to pile 1..4, undoing now and then.
         for (int step = 0; step < 1000; ++step) {
-            TGame& game = state.Game;
-            bool moved = false;
-            for (int s = 1; s <= 5 && !moved; ++s) {
-                const TCardPile& pile = s == StockCode ? game.Stock : game.DiscardPiles[s];
-                for (int f = 1; f <= 4 && !moved && pile.Count > 0; ++f)
-                    if (CanMoveToFoundation(game, s, f)) {
-                        wins += MoveToFoundation(state, s, f);
-                        moved = true;
-                    }
-            }
-            if (!moved && game.Stock.Count > 0) {
-                MoveStockToDiscard(state, random.RandomInt(4) + 1);
-                moved = true;
-            }
+            const TGame& game = state.Game;
+            const bool moved = PlayGreedyMove(state, random);
             (void)CardText(game, game.Foundations[1].Top());
             if (!moved || IsWon(game))
                 break;
@@ -255,7 +243,6 @@ TEST(AllocationTest, AWholeGameAllocatesNothing)
         RestartGame(state);
     }
     EXPECT_EQ(AllocationCount() - before, 0);
-    (void)wins;
 }
 
 }  // namespace

@@ -36,15 +36,7 @@ TDragService::~TDragService()
     // No handler runs from here: their owners may already be going.
     if (Phase == TPhase::Idle)
         return;
-    disconnect(SourceDestroyed);
-    if (Source) {
-        Source->removeEventFilter(this);
-        if (QWidget::mouseGrabber() == Source)
-            Source->releaseMouse();
-        Source->setMouseTracking(SourceHadTracking);
-    }
-    if (ShownIndex)
-        QGuiApplication::restoreOverrideCursor();
+    LetGo();
 }
 
 void TDragService::Watch(QWidget* widget)
@@ -184,6 +176,11 @@ void TDragService::Stop()
 {
     // From here no mouse event, hide or second release can end the drag again.
     Phase = TPhase::Finishing;
+    LetGo();
+}
+
+void TDragService::LetGo()
+{
     disconnect(SourceDestroyed);
     if (Source) {
         Source->removeEventFilter(this);

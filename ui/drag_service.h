@@ -79,6 +79,9 @@ private:
     // The grab lost (the source hidden or destroyed): nothing is dropped.
     void Lose();
     void Stop();
+    // Gives the source back its events, grab and tracking, and the cursor from
+    // before the drag; runs no handler, so the destructor may use it too.
+    void LetGo();
     void Conclude(const QPoint& globalPos, bool drop);
     void Forget(QObject* widget);
     void Watch(QWidget* widget);

@@ -20,7 +20,6 @@ namespace {
 // The private server's screen (TXvfb's default).
 constexpr int ScreenWidth = 1024;
 constexpr int ScreenHeight = 768;
-constexpr int ClientHeight = 170;
 constexpr int DialogWidth = 271;
 constexpr int DialogHeight = 120;
 
@@ -52,10 +51,9 @@ protected:
     void StartGame()
     {
         Game.reset();  // one copy per session
-        // No session bus: keeps Qt from autolaunching one that would outlive the test.
         Game = std::make_unique<TProgram>(
             Server, SUMWIN_PROGRAM,
-            std::vector<std::string>{"DBUS_SESSION_BUS_ADDRESS=unix:path=" + Server.RuntimeDir() + "/no-bus"});
+            std::vector<std::string>{Server.NoSessionBus()});
         Main = X.WaitForWindow(Game->Pid());
         ASSERT_NE(Main, 0u) << Game->Output();
     }
@@ -69,7 +67,8 @@ protected:
     void Choose(const char* menuLetter, const char* itemLetter)
     {
         const QRect outer = X.Geometry(Main);
-        X.Click(outer.left() + 3, outer.bottom() + 1 - ClientHeight + 50);  // plain background
+        const QPoint background = ClientOrigin(outer) + QPoint(3, 50);
+        X.Click(background.x(), background.y());  // plain background
         ASSERT_TRUE(WaitUntil([&] { return X.FocusedWindow() == Main; }, 5000))
             << "the main window never got the focus";
         X.KeyDown("Alt_L");

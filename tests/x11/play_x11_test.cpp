@@ -16,7 +16,6 @@
 
 namespace {
 
-constexpr int ClientHeight = 170;
 constexpr int Left = 1;
 constexpr int Right = 3;
 constexpr int Timeout = 10000;
@@ -220,12 +219,12 @@ protected:
     {
         Game = std::make_unique<TProgram>(
             Server, SUMWIN_PROGRAM,
-            std::vector<std::string>{"DBUS_SESSION_BUS_ADDRESS=unix:path=" + Server.RuntimeDir() + "/no-bus"});
+            std::vector<std::string>{Server.NoSessionBus()});
         Window = X.WaitForWindow(Game->Pid());
         ASSERT_NE(Window, 0u) << Game->Output();
         const QRect outer = X.Geometry(Window);
         Outer = outer;
-        Client = QPoint(outer.left(), outer.bottom() + 1 - ClientHeight);
+        Client = ClientOrigin(outer);
         // The first paint: the yellow rows are up.
         ASSERT_TRUE(WaitUntil([&] { return Pixel(Row(1).center()) == qRgb(255, 255, 0); }, Timeout));
     }
@@ -330,7 +329,7 @@ protected:
     QPoint Client;
     const TCursorImage NG = FromResource("dropng.xpm");
     const TCursorImage OK = FromResource("dropok.xpm");
-    const QRect Table{0, 0, 398, ClientHeight};
+    const QRect Table{0, 0, ClientWidth, ClientHeight};
 };
 
 TEST_F(PlayX11Test, TheStocksCardGoesOntoARowAndOntoAFoundationThatTakesIt)

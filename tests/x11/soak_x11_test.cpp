@@ -23,7 +23,6 @@ constexpr long GrowthBoundKiB = 64 * 1024;
 constexpr int Gestures = 3000;
 constexpr long GrowthBoundKiB = 2 * 1024;
 #endif
-constexpr int ClientHeight = 170;
 
 long ResidentKiB(pid_t pid)
 {
@@ -41,11 +40,11 @@ protected:
     {
         Game = std::make_unique<TProgram>(
             Server, SUMWIN_PROGRAM,
-            std::vector<std::string>{"DBUS_SESSION_BUS_ADDRESS=unix:path=" + Server.RuntimeDir() + "/no-bus"});
+            std::vector<std::string>{Server.NoSessionBus()});
         Main = X.WaitForWindow(Game->Pid());
         ASSERT_NE(Main, 0u) << Game->Output();
         const QRect outer = X.Geometry(Main);
-        Client = QPoint(outer.left(), outer.bottom() + 1 - ClientHeight);
+        Client = ClientOrigin(outer);
     }
 
     int Uniform(int n) { return std::uniform_int_distribution<int>(0, n - 1)(Rng); }
@@ -55,9 +54,9 @@ protected:
     {
         switch (Uniform(5)) {
         // Braces fix the order of the draws, so that the run is the same everywhere.
-        case 0: return QPoint{Uniform(398), Client.y() - 18 + Uniform(18)};  // menu bar
-        case 1: return QPoint{398 + Uniform(200), Uniform(400)};             // outside
-        default: return Client + QPoint{Uniform(398), Uniform(ClientHeight)};
+        case 0: return QPoint{Uniform(ClientWidth), Client.y() - 18 + Uniform(18)};  // menu bar
+        case 1: return QPoint{ClientWidth + Uniform(200), Uniform(400)};             // outside
+        default: return Client + QPoint{Uniform(ClientWidth), Uniform(ClientHeight)};
         }
     }
 

@@ -19,7 +19,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr int ClientHeight = 170;
 const std::string Title = "Sumaro for Win 1.31 /Max=13";
 
 class StartupFaultsX11Test : public ::testing::Test {
@@ -41,7 +40,7 @@ protected:
 
     std::vector<std::string> Env(std::vector<std::string> extra = {}) const
     {
-        extra.push_back("DBUS_SESSION_BUS_ADDRESS=unix:path=" + Server.RuntimeDir() + "/no-bus");
+        extra.push_back(Server.NoSessionBus());
         return extra;
     }
 
@@ -50,7 +49,7 @@ protected:
     void ExpectItPlaysAndEnds(TProgram& game, unsigned long window)
     {
         const QRect outer = X.Geometry(window);
-        const QPoint client(outer.left(), outer.bottom() + 1 - ClientHeight);
+        const QPoint client = ClientOrigin(outer);
         X.MoveTo(client.x() + 60, client.y() + 152);
         X.Press(1);
         EXPECT_TRUE(WaitUntil([&] { return X.TextProperty(window, "WM_NAME").rfind("Now dragging ", 0) == 0; },

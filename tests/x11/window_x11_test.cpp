@@ -11,19 +11,14 @@
 
 namespace {
 
-constexpr int ClientWidth = 398;
-constexpr int ClientHeight = 170;
 const std::string Title = "Sumaro for Win 1.31 /Max=13";
 
 class WindowX11Test : public ::testing::Test {
 protected:
-    // No session bus: keeps Qt from autolaunching one that would outlive the test.
     std::unique_ptr<TProgram> Start(const std::vector<std::string>& args = {})
     {
-        return std::make_unique<TProgram>(
-            Server, SUMWIN_PROGRAM,
-            std::vector<std::string>{"DBUS_SESSION_BUS_ADDRESS=unix:path=" + Server.RuntimeDir() + "/no-bus"},
-            args);
+        return std::make_unique<TProgram>(Server, SUMWIN_PROGRAM, std::vector<std::string>{Server.NoSessionBus()},
+                                          args);
     }
 
     TXvfb Server;
@@ -66,7 +61,7 @@ TEST_F(WindowX11Test, TheFirstDealAsTheScreenShowsIt)
     const unsigned long window = X.WaitForWindow(game->Pid());
     ASSERT_NE(window, 0u) << game->Output();
     const QRect outer = X.Geometry(window);
-    const QPoint client(outer.left(), outer.bottom() + 1 - ClientHeight);
+    const QPoint client = ClientOrigin(outer);
     struct Sample {
         const char* where;
         QPoint point;

@@ -17,6 +17,12 @@
 // Polls cond every stepMs until it holds or timeoutMs have passed.
 bool WaitUntil(const std::function<bool()>& cond, int timeoutMs, int stepMs = 10);
 
+// Without a window manager the game's X window is its menu bar above the
+// 398x170 client area, so the client area ends where the window ends.
+constexpr int ClientWidth = 398;
+constexpr int ClientHeight = 170;
+inline QPoint ClientOrigin(const QRect& outer) { return {outer.left(), outer.bottom() + 1 - ClientHeight}; }
+
 // A private Xvfb (no window manager) with its own runtime directory.
 class TXvfb {
 public:
@@ -28,6 +34,9 @@ public:
     const std::string& Display() const { return DisplayName; }
     // A fresh mode-0700 XDG_RUNTIME_DIR shared by the programs of this session.
     const std::string& RuntimeDir() const { return Runtime; }
+    // An environment entry naming a session bus that is not there: keeps Qt
+    // from autolaunching one that would outlive the test.
+    std::string NoSessionBus() const { return "DBUS_SESSION_BUS_ADDRESS=unix:path=" + Runtime + "/no-bus"; }
 
 private:
     pid_t Pid = -1;
