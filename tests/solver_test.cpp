@@ -148,19 +148,22 @@ struct TVariant {
 std::vector<TVariant> Variants()
 {
     TSolverOptions none;
-    none.UseTable = none.UseForcedMoves = none.UseOrderProof = none.UseBuriedProof = none.UseSymmetry = false;
+    none.UseTable = none.UseForcedMoves = none.UseOrderProof = none.UseBuriedProof = none.UseReachProof =
+        none.UseSymmetry = false;
     std::vector<TVariant> variants{{"all", TSolverOptions{}}};
     TSolverOptions table = none;
     table.UseTable = true;
     variants.push_back({"table", table});
-    TSolverOptions forced = table, order = table, buried = table, symmetry = table;
+    TSolverOptions forced = table, order = table, buried = table, reach = table, symmetry = table;
     forced.UseForcedMoves = true;
     order.UseOrderProof = true;
     buried.UseBuriedProof = true;
+    reach.UseReachProof = true;
     symmetry.UseSymmetry = true;
     variants.push_back({"forced moves", forced});
     variants.push_back({"order proof", order});
     variants.push_back({"buried proof", buried});
+    variants.push_back({"reach proof", reach});
     variants.push_back({"symmetry", symmetry});
     return variants;
 }
@@ -200,7 +203,8 @@ TEST_P(SolverAgreementTest, AgreesWithPlainSearchAndItsMovesWin)
             ASSERT_EQ(solution.Result, winnable ? TSolveResult::Won : TSolveResult::Lost);
             if (winnable)
                 ExpectMovesWin(state, solution.Moves, c.rule);
-            fired[v] += solution.ForcedMoves + solution.OrderProofs + solution.BuriedProofs + solution.SymmetrySkips;
+            fired[v] += solution.ForcedMoves + solution.OrderProofs + solution.BuriedProofs + solution.ReachProofs +
+                         solution.SymmetrySkips;
         }
     }
     // The sample must hold both kinds, and every shortcut must have been put to work.
