@@ -294,7 +294,13 @@ TEST(SolverTest, ProofsOfLossSeeThroughAtOnce)
         SCOPED_TRACE(c.name);
         const TGameState state = Position(c.position);
         ASSERT_FALSE(TPlainSearch(RuleType::Standard).Winnable(state));
-        const TSolution solution = Solve(state.Game, RuleType::Standard);
+        // The default proofs see every one of these at once too.
+        const TSolution plain = Solve(state.Game, RuleType::Standard);
+        EXPECT_EQ(plain.Result, TSolveResult::Lost);
+        EXPECT_EQ(plain.Nodes, 1u);
+        TSolverOptions every;
+        every.UseOrderProof = every.UseBuriedProof = every.UseReachProof = true;
+        const TSolution solution = Solve(state.Game, RuleType::Standard, every);
         EXPECT_EQ(solution.Result, TSolveResult::Lost);
         EXPECT_EQ(solution.Nodes, 1u);
         EXPECT_EQ(solution.OrderProofs > 0, c.order);
