@@ -656,7 +656,7 @@ TSolveResult TSolver::TSearch::Run()
     }
     // Deviations from the preferred move, few first: most wins need few, and the
     // last round, without limit, is the exact search.
-    for (int budget : {0, 1, 2, 3, 4, 6, 8, 12, 16, Unlimited}) {
+    for (int budget : {0, 1, 2, 3, 4, 5, 6, 7, 8, 10, 12, 14, 16, 20, 24, Unlimited}) {
         if (budget != Unlimited && !Options.UseTable)
             continue;
         Cut = false;
