@@ -115,6 +115,7 @@ struct TSolver::TSearch {
     bool OutOfBudget();
     bool Blocked();
     bool Buried();
+    bool Unreachable();
     int Distance(TByte v) const;
     int PlacementScore(TByte card, int d) const;
     bool SamePile(int a, int b) const;
@@ -344,6 +345,50 @@ bool TSolver::TSearch::Buried()
     return buried;
 }
 
+// Proof of loss by a relaxation that every real line of play stays inside: let
+// every stock card be playable at any time, and let a card of value v fill a
+// slot for v whenever its foundation has reached that slot, counting cards of
+// one value as often as needed. A slot is reached once the slot before it is
+// filled by some uncovered card of its value; a pile card comes off once some
+// slot for its value is filled, and uncovers the card below it. Each real move
+// is also a step of this relaxation (by induction over the moves), so a slot it
+// never fills or a pile card it never frees is never filled or freed in play.
+bool TSolver::TSearch::Unreachable()
+{
+    std::uint32_t uncovered = 0;
+    for (int k = 1; k <= StockCount; ++k)
+        uncovered |= 1u << Stock[k];
+    std::array<int, 5> depth{};
+    for (int d = 1; d <= Piles; ++d) {
+        depth[d] = PileCount[d];
+        if (depth[d] > 0)
+            uncovered |= 1u << Pile[d][depth[d]];
+    }
+    std::array<int, 5> reached = Count;
+    std::uint32_t filled = 0;
+    for (bool changed = true; changed;) {
+        changed = false;
+        for (int f = 1; f <= 4; ++f)
+            while (reached[f] < N && (uncovered & (1u << SlotValue[f][reached[f] + 1]))) {
+                filled |= 1u << SlotValue[f][++reached[f]];
+                changed = true;
+            }
+        for (int d = 1; d <= Piles; ++d)
+            while (depth[d] > 0 && (filled & (1u << Pile[d][depth[d]]))) {
+                if (--depth[d] > 0)
+                    uncovered |= 1u << Pile[d][depth[d]];
+                changed = true;
+            }
+    }
+    for (int f = 1; f <= 4; ++f)
+        if (reached[f] < N)
+            return true;
+    for (int d = 1; d <= Piles; ++d)
+        if (depth[d] > 0)
+            return true;
+    return false;
+}
+
 // How many cards a foundation still needs before it can take v, at best.
 int TSolver::TSearch::Distance(TByte v) const
 {
@@ -498,6 +543,10 @@ bool TSolver::TSearch::Search(int budget)
         ++(blocked ? Counts.OrderProofs : Counts.BuriedProofs);
         return lost();
     }
+    if (Options.UseReachProof && Unreachable()) {
+        ++Counts.ReachProofs;
+        return lost();
+    }
     std::uint64_t key[KeyWords];
     std::uint64_t hash = 0;
     if (Options.UseTable) {
@@ -607,7 +656,7 @@ TSolveResult TSolver::TSearch::Run()
     }
     // Deviations from the preferred move, few first: most wins need few, and the
     // last round, without limit, is the exact search.
-    for (int budget : {0, 1, 2, 3, 4, 6, 8, 12, 16, Unlimited}) {
+    for (int budget : {0, 1, 2, 3, 4, 5, 6, 7, 8, 10, 12, 14, 16, 20, 24, Unlimited}) {
         if (budget != Unlimited && !Options.UseTable)
             continue;
         Cut = false;
@@ -634,6 +683,7 @@ TSolution TSolver::Solve(const TGame& game, RuleType ruleType)
     solution.ForcedMoves = Search->Counts.ForcedMoves;
     solution.OrderProofs = Search->Counts.OrderProofs;
     solution.BuriedProofs = Search->Counts.BuriedProofs;
+    solution.ReachProofs = Search->Counts.ReachProofs;
     solution.TableHits = Search->Counts.TableHits;
     solution.SymmetrySkips = Search->Counts.SymmetrySkips;
     solution.Nodes = Search->Nodes;

@@ -28,8 +28,11 @@ struct TSolverOptions {
     // Each shortcut can be switched off, so tests can hold it against plain search.
     bool UseTable = true;
     bool UseForcedMoves = true;
-    bool UseOrderProof = true;   // pinned cards that must come first in a cycle
-    bool UseBuriedProof = true;  // every card of one value below cards that need it
+    // The reach proof sees every loss that the order and buried proofs see, and
+    // more, so those two are off unless asked for.
+    bool UseOrderProof = false;  // pinned cards that must come first in a cycle
+    bool UseBuriedProof = false; // every card of one value below cards that need it
+    bool UseReachProof = true;   // some card or slot unreachable even with the stock free
     bool UseSymmetry = true;     // one move only onto identical discard piles
 };
 
@@ -41,6 +44,7 @@ struct TSolution {
     std::uint64_t ForcedMoves = 0;
     std::uint64_t OrderProofs = 0;
     std::uint64_t BuriedProofs = 0;
+    std::uint64_t ReachProofs = 0;
     std::uint64_t TableHits = 0;
     std::uint64_t SymmetrySkips = 0;
 };
