@@ -118,6 +118,7 @@ struct TSolver::TSearch {
     bool Unreachable();
     int Distance(TByte v) const;
     int PlacementScore(TByte card, int d) const;
+    int FoundationScore(const TSolverMove& move) const;
     bool SamePile(int a, int b) const;
     void MakeKey(std::uint64_t* word) const;
     static std::uint64_t Hash(const std::uint64_t* word);
@@ -416,6 +417,33 @@ int TSolver::TSearch::PlacementScore(TByte card, int d) const
     return -1000 + below;
 }
 
+// Move ordering only: a foundation move is the better the sooner that
+// foundation's following card can be had, on top of a pile or near the top of
+// the stock.
+int TSolver::TSearch::FoundationScore(const TSolverMove& move) const
+{
+    const int f = move.Target - 5;
+    if (Count[f] + 1 >= N)
+        return 100;
+    const TByte want = SlotValue[f][Count[f] + 2];
+    int best = -100;
+    for (int d = 1; d <= Piles; ++d) {
+        const int top = PileCount[d] - (d == move.Source ? 1 : 0);
+        for (int k = top; k >= 1; --k)
+            if (Pile[d][k] == want) {
+                best = std::max(best, 50 - (top - k));
+                break;
+            }
+    }
+    const int stockTop = StockCount - (move.Source == StockCode ? 1 : 0);
+    for (int k = stockTop; k >= 1; --k)
+        if (Stock[k] == want) {
+            best = std::max(best, 50 - (stockTop - k));
+            break;
+        }
+    return best;
+}
+
 bool TSolver::TSearch::SamePile(int a, int b) const
 {
     return PileCount[a] == PileCount[b] &&
@@ -577,6 +605,16 @@ bool TSolver::TSearch::Search(int budget)
             for (int f = 1; f <= 4; ++f)
                 if (Next(f) == v)
                     moves[count++] = {static_cast<TByte>(s), FoundationCode(f)};
+        }
+        if (count > 1) {
+            std::array<int, 4 * 5> score{};
+            for (int i = 0; i < count; ++i)
+                score[i] = FoundationScore(moves[i]);
+            for (int i = 1; i < count; ++i)
+                for (int k = i; k > 0 && score[k] > score[k - 1]; --k) {
+                    std::swap(score[k], score[k - 1]);
+                    std::swap(moves[k], moves[k - 1]);
+                }
         }
         if (StockCount > 0) {
             const int first = count;
