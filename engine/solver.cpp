@@ -119,6 +119,7 @@ struct TSolver::TSearch {
     int Distance(TByte v) const;
     int PlacementScore(TByte card, int d) const;
     int FoundationScore(const TSolverMove& move) const;
+    int SoonestBuried(int d) const;
     bool SamePile(int a, int b) const;
     void MakeKey(std::uint64_t* word) const;
     static std::uint64_t Hash(const std::uint64_t* word);
@@ -444,6 +445,15 @@ int TSolver::TSearch::FoundationScore(const TSolverMove& move) const
     return best;
 }
 
+// How soon some card under pile d's top may be needed, at best.
+int TSolver::TSearch::SoonestBuried(int d) const
+{
+    int soonest = 4 * MaxMaxNumber;
+    for (int k = 1; k < PileCount[d]; ++k)
+        soonest = std::min(soonest, Distance(Pile[d][k]));
+    return soonest;
+}
+
 bool TSolver::TSearch::SamePile(int a, int b) const
 {
     return PileCount[a] == PileCount[b] &&
@@ -628,7 +638,8 @@ bool TSolver::TSearch::Search(int budget)
                     ++Counts.SymmetrySkips;
                     continue;
                 }
-                score[count - first] = PlacementScore(card, d);
+                // Ties go to the pile whose buried cards are needed latest.
+                score[count - first] = PlacementScore(card, d) * 128 + SoonestBuried(d);
                 moves[count++] = {StockCode, static_cast<TByte>(d)};
             }
             // Insertion sort of at most four, best score first.
