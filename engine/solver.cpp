@@ -125,6 +125,11 @@ struct TSolver::TSearch {
     static std::uint64_t Hash(const std::uint64_t* word);
     int KnownLost(const std::uint64_t* word, std::uint64_t hash, int budget) const;
     void StoreLost(const std::uint64_t* word, std::uint64_t hash, int budget, std::uint64_t work);
+    static constexpr int MaxMoves = 4 * 5 + 4;
+    using TMoves = std::array<TSolverMove, MaxMoves>;
+    int OrderedMoves(TMoves& moves);
+    int Playout();
+    bool Nested();
     bool Search(int budget);
 };
 
@@ -526,6 +531,105 @@ void TSolver::TSearch::StoreLost(const std::uint64_t* word, std::uint64_t hash, 
     victim->Work = static_cast<std::uint16_t>(64 - __builtin_clzll(work | 1));
 }
 
+// Moves in order of preference: foundation moves, the one whose foundation's
+// following card is nearest first, then the stock card's places, best first.
+int TSolver::TSearch::OrderedMoves(TMoves& moves)
+{
+    int count = 0;
+    for (int s = 1; s <= StockCode; ++s) {
+        if (s > Piles && s != StockCode)
+            continue;
+        const TByte v = Top(s);
+        if (v == NoCard)
+            continue;
+        for (int f = 1; f <= 4; ++f)
+            if (Next(f) == v)
+                moves[count++] = {static_cast<TByte>(s), FoundationCode(f)};
+    }
+    if (count > 1) {
+        std::array<int, 4 * 5> score{};
+        for (int i = 0; i < count; ++i)
+            score[i] = FoundationScore(moves[i]);
+        for (int i = 1; i < count; ++i)
+            for (int k = i; k > 0 && score[k] > score[k - 1]; --k) {
+                std::swap(score[k], score[k - 1]);
+                std::swap(moves[k], moves[k - 1]);
+            }
+    }
+    if (StockCount > 0) {
+        const int first = count;
+        std::array<int, 4> score{};
+        const TByte card = Stock[StockCount];
+        for (int d = 1; d <= Piles; ++d) {
+            bool twin = false;
+            for (int e = 1; e < d && Options.UseSymmetry && !twin; ++e)
+                twin = SamePile(d, e);
+            if (twin) {
+                ++Counts.SymmetrySkips;
+                continue;
+            }
+            // Ties go to the pile whose buried cards are needed latest.
+            score[count - first] = PlacementScore(card, d) * 128 + SoonestBuried(d);
+            moves[count++] = {StockCode, static_cast<TByte>(d)};
+        }
+        // Insertion sort of at most four, best score first.
+        for (int i = first + 1; i < count; ++i)
+            for (int k = i; k > first && score[k - first] > score[k - first - 1]; --k) {
+                std::swap(score[k - first], score[k - first - 1]);
+                std::swap(moves[k], moves[k - 1]);
+            }
+    }
+    return count;
+}
+
+// Plays the preferred move until none is left; the cards on foundations at the end.
+int TSolver::TSearch::Playout()
+{
+    TMoves moves;
+    while (!Won() && !OutOfBudget()) {
+        const int count = OrderedMoves(moves);
+        if (count == 0)
+            break;
+        Play(moves[0]);
+    }
+    return Count[1] + Count[2] + Count[3] + Count[4];
+}
+
+// Nested rollouts: at each step, the move whose playout goes furthest. Finds most
+// wins long before an exhaustive search would; proves nothing.
+bool TSolver::TSearch::Nested()
+{
+    const std::size_t start = Path.size();
+    TMoves moves;
+    while (!Won()) {
+        const int count = OrderedMoves(moves);
+        if (count == 0)
+            break;
+        int best = 0, bestScore = -1;
+        for (int i = 0; i < count; ++i) {
+            const std::size_t mark = Path.size();
+            Play(moves[i]);
+            const int score = Playout();
+            if (Won())
+                return true;
+            TakeBack(mark);
+            if (Aborted) {
+                TakeBack(start);
+                return false;
+            }
+            if (score > bestScore) {
+                bestScore = score;
+                best = i;
+            }
+        }
+        Play(moves[best]);
+    }
+    if (Won())
+        return true;
+    TakeBack(start);
+    return false;
+}
+
 // Forced moves. Let card c of value v lie on top of the stock or of a discard
 // pile, and let every empty slot that takes v be the next slot of its foundation.
 // In any win c ends in one of those slots, s; nothing reaches s's foundation
@@ -598,7 +702,7 @@ bool TSolver::TSearch::Search(int budget)
         }
     }
 
-    std::array<TSolverMove, 4 * 5 + 4> moves{};
+    TMoves moves{};
     int count = 0;
     if (restrictedSource != 0) {
         const TByte v = Top(restrictedSource);
@@ -606,49 +710,7 @@ bool TSolver::TSearch::Search(int budget)
             if (Next(f) == v)
                 moves[count++] = {static_cast<TByte>(restrictedSource), FoundationCode(f)};
     } else {
-        for (int s = 1; s <= StockCode; ++s) {
-            if (s > Piles && s != StockCode)
-                continue;
-            const TByte v = Top(s);
-            if (v == NoCard)
-                continue;
-            for (int f = 1; f <= 4; ++f)
-                if (Next(f) == v)
-                    moves[count++] = {static_cast<TByte>(s), FoundationCode(f)};
-        }
-        if (count > 1) {
-            std::array<int, 4 * 5> score{};
-            for (int i = 0; i < count; ++i)
-                score[i] = FoundationScore(moves[i]);
-            for (int i = 1; i < count; ++i)
-                for (int k = i; k > 0 && score[k] > score[k - 1]; --k) {
-                    std::swap(score[k], score[k - 1]);
-                    std::swap(moves[k], moves[k - 1]);
-                }
-        }
-        if (StockCount > 0) {
-            const int first = count;
-            std::array<int, 4> score{};
-            const TByte card = Stock[StockCount];
-            for (int d = 1; d <= Piles; ++d) {
-                bool twin = false;
-                for (int e = 1; e < d && Options.UseSymmetry && !twin; ++e)
-                    twin = SamePile(d, e);
-                if (twin) {
-                    ++Counts.SymmetrySkips;
-                    continue;
-                }
-                // Ties go to the pile whose buried cards are needed latest.
-                score[count - first] = PlacementScore(card, d) * 128 + SoonestBuried(d);
-                moves[count++] = {StockCode, static_cast<TByte>(d)};
-            }
-            // Insertion sort of at most four, best score first.
-            for (int i = first + 1; i < count; ++i)
-                for (int k = i; k > first && score[k - first] > score[k - first - 1]; --k) {
-                    std::swap(score[k - first], score[k - first - 1]);
-                    std::swap(moves[k], moves[k - 1]);
-                }
-        }
+        count = OrderedMoves(moves);
     }
 
     for (int i = 0; i < count; ++i) {
@@ -703,6 +765,10 @@ TSolveResult TSolver::TSearch::Run()
             Generation = 1;
         }
     }
+    if (Nested())
+        return TSolveResult::Won;
+    if (Aborted)
+        return TSolveResult::Unknown;
     // Deviations from the preferred move, few first: most wins need few, and the
     // last round, without limit, is the exact search.
     for (int budget : {0, 1, 2, 3, 4, 5, 6, 7, 8, 10, 12, 14, 16, 20, 24, Unlimited}) {
