@@ -9,51 +9,76 @@
 #include <cstring>
 #include <new>
 
+#include <sys/mman.h>
+
 namespace {
 
-// A position's canonical key: foundation counts, then the discard piles in play
-// in sorted order, each as its length and its card values. The stock's count
-// follows from the rest, and its order never changes within one solve.
-// At most 4 * 5 + 4 * 7 + 96 * 5 = 528 bits.
-constexpr int KeyWords = 9;
+// Every card in play has an identity: the stock's cards their place in it, the
+// cards on the discard piles at the start the places above. A pile is the set of
+// identities it holds, as a mask; cards laid later have lower identities, so a
+// pile's top card is its lowest bit. A position's canonical key: one word of
+// foundation and stock counts, then the masks of the piles in play, sorted, as
+// the piles are interchangeable. At most 96 cards, so two words per mask.
+constexpr int MaxKeyWords = 1 + 4 * 2;
 
-struct TEntry {
-    std::uint64_t Word[KeyWords];
-    std::uint32_t Generation;  // 0: never written
-    std::uint16_t Budget;      // lost within this many deviations; Unlimited: lost
-    std::uint16_t Work;        // about log2 of the nodes its proof took, for replacement
+struct TMask {
+    std::uint64_t Word[2];
+    void Set(int id) { Word[id >> 6] |= std::uint64_t{1} << (id & 63); }
+    void Clear(int id) { Word[id >> 6] &= ~(std::uint64_t{1} << (id & 63)); }
+    bool Before(const TMask& other) const
+    {
+        return Word[1] != other.Word[1] ? Word[1] < other.Word[1] : Word[0] < other.Word[0];
+    }
 };
-static_assert(sizeof(TEntry) == 80);
 
+// A table entry: the key's words, then one word of generation (high 32 bits),
+// budget and work (16 bits each).
 constexpr int BucketSize = 4;
 constexpr TByte NoCard = 0xFF;
 constexpr int Unlimited = 0xFFFF;
 
-struct TBitWriter {
-    std::uint64_t* Word;
-    int Bit = 0;
-    void Put(unsigned value, int bits)
+// The table lives in its own mapping: pages the search never touches cost
+// nothing, and large pages spare the search most of its address-translation
+// misses, as its reads land all over the table.
+struct TTableMemory {
+    void* Base = nullptr;
+    std::size_t Bytes = 0;
+    TTableMemory() = default;
+    TTableMemory(const TTableMemory&) = delete;
+    TTableMemory& operator=(const TTableMemory&) = delete;
+    ~TTableMemory()
     {
-        const std::uint64_t v = value;
-        const int word = Bit / 64;
-        const int shift = Bit % 64;
-        Word[word] |= v << shift;
-        if (shift + bits > 64)
-            Word[word + 1] |= v >> (64 - shift);
-        Bit += bits;
+        if (Base != nullptr)
+            munmap(Base, Bytes);
     }
-};
-
-struct TFreeTable {
-    void operator()(TEntry* table) const { std::free(table); }
+    std::uint64_t* Allocate(std::size_t bytes)
+    {
+        constexpr std::size_t LargePage = std::size_t{2} << 20;
+        Bytes = bytes + LargePage;
+        void* base = mmap(nullptr, Bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (base == MAP_FAILED)
+            throw std::bad_alloc();
+        Base = base;
+        const std::uintptr_t start = (reinterpret_cast<std::uintptr_t>(base) + LargePage - 1) & ~(LargePage - 1);
+#ifdef MADV_HUGEPAGE
+        madvise(reinterpret_cast<void*>(start), bytes, MADV_HUGEPAGE);
+#endif
+        return reinterpret_cast<std::uint64_t*>(start);
+    }
 };
 
 }  // namespace
 
 struct TSolver::TSearch {
     TSolverOptions Options;
-    std::unique_ptr<TEntry[], TFreeTable> Table;
-    std::size_t Mask = 0;
+    TTableMemory TableMemory;
+    std::uint64_t* Table = nullptr;
+    std::size_t TableWords = 0;  // allocated
+    std::size_t Buckets = 0;     // a power of two
+    int KeyWords = 1;            // for this solve
+    int MaskWords = 1;
+    int EntryWords = 2;
+    int TableLayout = 0;         // the EntryWords the table's entries were written with
     std::uint32_t Generation = 0;
 
     int N = 0;
@@ -63,11 +88,21 @@ struct TSolver::TSearch {
     std::array<int, 5> Count{};                   // foundation counts, 1..4
     std::array<int, 5> PileCount{};
     std::array<std::array<TByte, PileCapacity + 1>, 5> Pile{};
+    std::array<std::array<TByte, PileCapacity + 1>, 5> PileId{};  // identities, as Pile
+    std::array<TMask, 5> PileMask{};
+    // The identity each move took off a pile, by its place in Path: a pile's slot
+    // may be overwritten before the move is taken back.
+    std::array<TByte, 2 * PileCapacity + 8> StepId{};
+    std::array<int, MaxMaxNumber> StockHas{};  // cards of each value left in the stock
+    std::uint32_t StockValues = 0;             // the values with StockHas > 0
+    std::array<int, MaxMaxNumber> Dist{};      // Distance of each value, made when asked after a foundation moved
+    bool DistancesStale = true;
     std::array<std::array<TByte, FoundationCapacity + 2>, 5> SlotValue{};  // (f * j) mod N
     // Positions j at which foundation f takes value v; more than one only for
     // foundation 3 when 3 divides N.
     std::array<std::array<std::array<TByte, 4>, MaxMaxNumber>, 5> Positions{};
     std::array<int, MaxMaxNumber> Pending{};    // slots still empty that take value v
+    std::uint32_t PendingValues = 0;            // the values with Pending > 0
     std::array<int, MaxMaxNumber> NextCount{};  // foundations whose next card is v
 
     std::vector<TSolverMove> Path;
@@ -103,6 +138,24 @@ struct TSolver::TSearch {
         Apply(move);
         Path.push_back(move);
     }
+    void UndoLast()
+    {
+        Undo(Path.back());
+        Path.pop_back();
+    }
+    void DrawStock()
+    {
+        const TByte v = Stock[StockCount--];
+        if (--StockHas[v] == 0)
+            StockValues &= ~(1u << v);
+    }
+    void ReturnStock()
+    {
+        const TByte v = Stock[++StockCount];
+        if (StockHas[v]++ == 0)
+            StockValues |= 1u << v;
+    }
+    void UpdateDistances();
     void TakeBack(std::size_t mark)
     {
         while (Path.size() > mark) {
@@ -122,7 +175,11 @@ struct TSolver::TSearch {
     int SoonestBuried(int d) const;
     bool SamePile(int a, int b) const;
     void MakeKey(std::uint64_t* word) const;
-    static std::uint64_t Hash(const std::uint64_t* word);
+    std::uint64_t Hash(const std::uint64_t* word) const;
+    std::uint64_t* Bucket(std::uint64_t hash) const
+    {
+        return &Table[(hash & (Buckets - 1)) * BucketSize * static_cast<std::size_t>(EntryWords)];
+    }
     int KnownLost(const std::uint64_t* word, std::uint64_t hash, int budget) const;
     void StoreLost(const std::uint64_t* word, std::uint64_t hash, int budget, std::uint64_t work);
     static constexpr int MaxMoves = 4 * 5 + 4;
@@ -164,6 +221,39 @@ void TSolver::TSearch::Load(const TGame& game, RuleType ruleType)
         if (Count[f] < N)
             ++NextCount[Next(f)];
     }
+    PendingValues = 0;
+    for (int v = 0; v < N; ++v)
+        if (Pending[v] > 0)
+            PendingValues |= 1u << v;
+    StockHas.fill(0);
+    StockValues = 0;
+    for (int k = 1; k <= StockCount; ++k) {
+        ++StockHas[Stock[k]];
+        StockValues |= 1u << Stock[k];
+    }
+    int id = StockCount;
+    for (int d = 1; d <= 4; ++d) {
+        PileMask[d] = {};
+        for (int k = PileCount[d]; k >= 1; --k) {
+            PileId[d][k] = static_cast<TByte>(id);
+            PileMask[d].Set(id++);
+        }
+    }
+    MaskWords = id > 64 ? 2 : 1;
+    KeyWords = 1 + Piles * MaskWords;
+    EntryWords = KeyWords + 1;
+    UpdateDistances();
+}
+
+void TSolver::TSearch::UpdateDistances()
+{
+    DistancesStale = false;
+    Dist.fill(4 * MaxMaxNumber);
+    for (int f = 1; f <= 4; ++f)
+        for (int j = Count[f] + 1; j <= N; ++j) {
+            const TByte v = SlotValue[f][j];
+            Dist[v] = std::min(Dist[v], j - Count[f] - 1);
+        }
 }
 
 // Every card left must fill one empty slot of its value, and cards never leave a
@@ -185,11 +275,13 @@ bool TSolver::TSearch::CardsMatchSlots() const
 void TSolver::TSearch::Advance(int f)
 {
     const TByte v = Next(f);
-    --Pending[v];
+    if (--Pending[v] == 0)
+        PendingValues &= ~(1u << v);
     --NextCount[v];
     ++Count[f];
     if (Count[f] < N)
         ++NextCount[Next(f)];
+    DistancesStale = true;
 }
 
 void TSolver::TSearch::Retreat(int f)
@@ -198,38 +290,57 @@ void TSolver::TSearch::Retreat(int f)
         --NextCount[Next(f)];
     --Count[f];
     const TByte v = Next(f);
-    ++Pending[v];
+    if (Pending[v]++ == 0)
+        PendingValues |= 1u << v;
     ++NextCount[v];
+    DistancesStale = true;
 }
 
 void TSolver::TSearch::Apply(const TSolverMove& move)
 {
     if (IsDiscardCode(move.Target)) {
         const int d = move.Target;
-        Pile[d][++PileCount[d]] = Stock[StockCount--];
+        const int id = StockCount - 1;
+        ++PileCount[d];
+        Pile[d][PileCount[d]] = Stock[StockCount];
+        PileId[d][PileCount[d]] = static_cast<TByte>(id);
+        PileMask[d].Set(id);
+        DrawStock();
         return;
     }
-    if (move.Source == StockCode)
-        --StockCount;
-    else
-        --PileCount[move.Source];
+    if (move.Source == StockCode) {
+        DrawStock();
+    } else {
+        const int d = move.Source;
+        const TByte id = PileId[d][PileCount[d]--];
+        StepId[Path.size()] = id;
+        PileMask[d].Clear(id);
+    }
     Advance(move.Target - 5);
 }
 
+// Only ever the last move applied, with Path not yet shortened.
 void TSolver::TSearch::Undo(const TSolverMove& move)
 {
     if (IsDiscardCode(move.Target)) {
         const int d = move.Target;
-        Stock[++StockCount] = Pile[d][PileCount[d]--];
+        PileMask[d].Clear(PileId[d][PileCount[d]--]);
+        ReturnStock();
         return;
     }
     const int f = move.Target - 5;
     const TByte card = SlotValue[f][Count[f]];
     Retreat(f);
-    if (move.Source == StockCode)
-        Stock[++StockCount] = card;
-    else
-        Pile[move.Source][++PileCount[move.Source]] = card;
+    if (move.Source == StockCode) {
+        ReturnStock();
+    } else {
+        const int d = move.Source;
+        const TByte id = StepId[Path.size() - 1];
+        ++PileCount[d];
+        Pile[d][PileCount[d]] = card;
+        PileId[d][PileCount[d]] = id;
+        PileMask[d].Set(id);
+    }
 }
 
 bool TSolver::TSearch::OutOfBudget()
@@ -362,15 +473,17 @@ bool TSolver::TSearch::Buried()
 // never fills or a pile card it never frees is never filled or freed in play.
 bool TSolver::TSearch::Unreachable()
 {
-    std::uint32_t uncovered = 0;
-    for (int k = 1; k <= StockCount; ++k)
-        uncovered |= 1u << Stock[k];
+    std::uint32_t uncovered = StockValues;
     std::array<int, 5> depth{};
     for (int d = 1; d <= Piles; ++d) {
         depth[d] = PileCount[d];
         if (depth[d] > 0)
             uncovered |= 1u << Pile[d][depth[d]];
     }
+    // Every value still wanted at hand: every foundation completes at once, so
+    // every slot's value is filled and every pile card comes off.
+    if ((uncovered & PendingValues) == PendingValues)
+        return false;
     std::array<int, 5> reached = Count;
     std::uint32_t filled = 0;
     for (bool changed = true; changed;) {
@@ -399,14 +512,8 @@ bool TSolver::TSearch::Unreachable()
 // How many cards a foundation still needs before it can take v, at best.
 int TSolver::TSearch::Distance(TByte v) const
 {
-    int best = 4 * MaxMaxNumber;
-    for (int f = 1; f <= 4; ++f)
-        for (TByte j : Positions[f][v])
-            if (j > Count[f]) {
-                best = std::min(best, j - Count[f] - 1);
-                break;
-            }
-    return best;
+    assert(!DistancesStale);
+    return Dist[v];
 }
 
 // Move ordering only: a card laid on one needed later comes off first and blocks
@@ -467,28 +574,19 @@ bool TSolver::TSearch::SamePile(int a, int b) const
 
 void TSolver::TSearch::MakeKey(std::uint64_t* word) const
 {
-    std::fill(word, word + KeyWords, 0);
-    TBitWriter out{word};
-    for (int f = 1; f <= 4; ++f)
-        out.Put(static_cast<unsigned>(Count[f]), 5);
-    const auto before = [this](int a, int b) {
-        if (PileCount[a] != PileCount[b])
-            return PileCount[a] < PileCount[b];
-        return std::memcmp(&Pile[a][1], &Pile[b][1], static_cast<std::size_t>(PileCount[a])) < 0;
-    };
-    std::array<int, 4> order{1, 2, 3, 4};
+    word[0] = static_cast<std::uint64_t>(Count[1]) | static_cast<std::uint64_t>(Count[2]) << 5 |
+              static_cast<std::uint64_t>(Count[3]) << 10 | static_cast<std::uint64_t>(Count[4]) << 15 |
+              static_cast<std::uint64_t>(StockCount) << 20;
+    std::array<TMask, 4> sorted{PileMask[1], PileMask[2], PileMask[3], PileMask[4]};
     for (int i = 1; i < Piles; ++i)
-        for (int k = i; k > 0 && before(order[k], order[k - 1]); --k)
-            std::swap(order[k], order[k - 1]);
-    for (int i = 0; i < Piles; ++i) {
-        const int d = order[i];
-        out.Put(static_cast<unsigned>(PileCount[d]), 7);
-        for (int k = 1; k <= PileCount[d]; ++k)
-            out.Put(Pile[d][k], 5);
-    }
+        for (int k = i; k > 0 && sorted[k].Before(sorted[k - 1]); --k)
+            std::swap(sorted[k], sorted[k - 1]);
+    for (int i = 0; i < Piles; ++i)
+        for (int w = 0; w < MaskWords; ++w)
+            word[1 + i * MaskWords + w] = sorted[i].Word[w];
 }
 
-std::uint64_t TSolver::TSearch::Hash(const std::uint64_t* word)
+std::uint64_t TSolver::TSearch::Hash(const std::uint64_t* word) const
 {
     std::uint64_t h = 0x243F6A8885A308D3ULL;
     for (int i = 0; i < KeyWords; ++i) {
@@ -502,39 +600,44 @@ std::uint64_t TSolver::TSearch::Hash(const std::uint64_t* word)
 // The budget within which the position is known lost, or -1.
 int TSolver::TSearch::KnownLost(const std::uint64_t* word, std::uint64_t hash, int budget) const
 {
-    const TEntry* bucket = &Table[hash & Mask];
-    for (int i = 0; i < BucketSize; ++i)
-        if (bucket[i].Generation == Generation && bucket[i].Budget >= budget &&
-            std::memcmp(bucket[i].Word, word, sizeof bucket[i].Word) == 0)
-            return bucket[i].Budget;
+    const std::uint64_t* entry = Bucket(hash);
+    const std::size_t keyBytes = static_cast<std::size_t>(KeyWords) * sizeof(std::uint64_t);
+    for (int i = 0; i < BucketSize; ++i, entry += EntryWords) {
+        const std::uint64_t meta = entry[KeyWords];
+        const int stored = static_cast<int>((meta >> 16) & 0xFFFF);
+        if ((meta >> 32) == Generation && stored >= budget && std::memcmp(entry, word, keyBytes) == 0)
+            return stored;
+    }
     return -1;
 }
 
 // Keeps the losses that were dearest to prove when a bucket is full.
 void TSolver::TSearch::StoreLost(const std::uint64_t* word, std::uint64_t hash, int budget, std::uint64_t work)
 {
-    TEntry* bucket = &Table[hash & Mask];
-    TEntry* victim = &bucket[0];
-    for (int i = 0; i < BucketSize; ++i) {
-        TEntry& entry = bucket[i];
-        if (entry.Generation != Generation ||
-            (entry.Budget <= budget && std::memcmp(entry.Word, word, sizeof entry.Word) == 0)) {
-            victim = &entry;
+    std::uint64_t* entry = Bucket(hash);
+    const std::size_t keyBytes = static_cast<std::size_t>(KeyWords) * sizeof(std::uint64_t);
+    std::uint64_t* victim = entry;
+    for (int i = 0; i < BucketSize; ++i, entry += EntryWords) {
+        const std::uint64_t meta = entry[KeyWords];
+        if ((meta >> 32) != Generation ||
+            (static_cast<int>((meta >> 16) & 0xFFFF) <= budget && std::memcmp(entry, word, keyBytes) == 0)) {
+            victim = entry;
             break;
         }
-        if (entry.Work < victim->Work)
-            victim = &entry;
+        if ((meta & 0xFFFF) < (victim[KeyWords] & 0xFFFF))
+            victim = entry;
     }
-    std::memcpy(victim->Word, word, sizeof victim->Word);
-    victim->Generation = Generation;
-    victim->Budget = static_cast<std::uint16_t>(budget);
-    victim->Work = static_cast<std::uint16_t>(64 - __builtin_clzll(work | 1));
+    std::memcpy(victim, word, keyBytes);
+    victim[KeyWords] = static_cast<std::uint64_t>(Generation) << 32 | static_cast<std::uint64_t>(budget) << 16 |
+                       static_cast<std::uint64_t>(64 - __builtin_clzll(work | 1));
 }
 
 // Moves in order of preference: foundation moves, the one whose foundation's
 // following card is nearest first, then the stock card's places, best first.
 int TSolver::TSearch::OrderedMoves(TMoves& moves)
 {
+    if (DistancesStale)
+        UpdateDistances();
     int count = 0;
     for (int s = 1; s <= StockCode; ++s) {
         if (s > Piles && s != StockCode)
@@ -568,10 +671,17 @@ int TSolver::TSearch::OrderedMoves(TMoves& moves)
                 ++Counts.SymmetrySkips;
                 continue;
             }
-            // Ties go to the pile whose buried cards are needed latest.
-            score[count - first] = PlacementScore(card, d) * 128 + SoonestBuried(d);
+            score[count - first] = PlacementScore(card, d) * 128;
             moves[count++] = {StockCode, static_cast<TByte>(d)};
         }
+        // Ties go to the pile whose buried cards are needed latest; only ties
+        // pay for looking under the tops.
+        for (int i = first; i < count; ++i)
+            for (int k = first; k < count; ++k)
+                if (k != i && (score[k - first] & ~127) == (score[i - first] & ~127)) {
+                    score[i - first] += SoonestBuried(moves[i].Target);
+                    break;
+                }
         // Insertion sort of at most four, best score first.
         for (int i = first + 1; i < count; ++i)
             for (int k = i; k > first && score[k - first] > score[k - first - 1]; --k) {
@@ -679,6 +789,16 @@ bool TSolver::TSearch::Search(int budget)
         Cut = Cut || outerCut;
         return false;
     };
+    // The key first, so the table's bucket is on its way while the proofs run.
+    std::uint64_t key[MaxKeyWords];
+    std::uint64_t hash = 0;
+    if (Options.UseTable) {
+        MakeKey(key);
+        hash = Hash(key);
+        const char* bucket = reinterpret_cast<const char*>(Bucket(hash));
+        for (int line = 0; line < BucketSize * EntryWords * 8; line += 64)
+            __builtin_prefetch(bucket + line);
+    }
     const bool blocked = Options.UseOrderProof && Blocked();
     const bool buried = !blocked && Options.UseBuriedProof && Buried();
     if (blocked || buried) {
@@ -689,11 +809,7 @@ bool TSolver::TSearch::Search(int budget)
         ++Counts.ReachProofs;
         return lost();
     }
-    std::uint64_t key[KeyWords];
-    std::uint64_t hash = 0;
     if (Options.UseTable) {
-        MakeKey(key);
-        hash = Hash(key);
         const int known = KnownLost(key, hash, budget);
         if (known >= 0) {
             ++Counts.TableHits;
@@ -750,25 +866,25 @@ TSolveResult TSolver::TSearch::Run()
     if (!CardsMatchSlots())
         return TSolveResult::Lost;
     if (Options.UseTable) {
+        // Sized for the widest key, so one table serves every later solve.
+        const std::size_t entryWords = MaxKeyWords + 1;
         if (!Table) {
             std::size_t entries = 16;
             while (entries * 2 <= Options.TableEntries)
                 entries *= 2;
-            // calloc: untouched pages cost nothing, so small solves stay cheap.
-            Table.reset(static_cast<TEntry*>(std::calloc(entries, sizeof(TEntry))));
-            if (!Table)
-                throw std::bad_alloc();
-            Mask = (entries - 1) & ~std::size_t{BucketSize - 1};
+            TableWords = entries * entryWords;
+            Table = TableMemory.Allocate(TableWords * sizeof(std::uint64_t));
         }
-        if (++Generation == 0) {
-            std::memset(Table.get(), 0, (Mask + BucketSize) * sizeof(TEntry));
+        // Narrower keys pack more entries into the same memory.
+        Buckets = std::size_t{1} << (63 - __builtin_clzll(TableWords / (BucketSize * EntryWords)));
+        // A word of an entry laid out for another key width could pass for a
+        // current entry's generation; such a table starts afresh.
+        if (++Generation == 0 || EntryWords != TableLayout) {
+            std::memset(Table, 0, TableWords * sizeof(std::uint64_t));
             Generation = 1;
+            TableLayout = EntryWords;
         }
     }
-    if (Nested())
-        return TSolveResult::Won;
-    if (Aborted)
-        return TSolveResult::Unknown;
     // Deviations from the preferred move, few first: most wins need few, and the
     // last round, without limit, is the exact search.
     for (int budget : {0, 1, 2, 3, 4, 5, 6, 7, 8, 10, 12, 14, 16, 20, 24, Unlimited}) {
