@@ -13,22 +13,16 @@
 
 namespace {
 
-// Every card in play has an identity: the stock's cards their place in it, the
-// cards on the discard piles at the start the places above. A pile is the set of
-// identities it holds, as a mask; cards laid later have lower identities, so a
-// pile's top card is its lowest bit. A position's canonical key: one word of
-// foundation and stock counts, then the masks of the piles in play, sorted, as
-// the piles are interchangeable. At most 96 cards, so two words per mask.
-constexpr int MaxKeyWords = 1 + 4 * 2;
+// Each discard pile is also kept packed, its card values CardBits apiece from
+// the low bits up, so that piles compare and keys form a word at a time. A
+// position's canonical key: one word of foundation counts, the stock's count and
+// the lengths of the piles in play in sorted order, then those piles' packed
+// values one after another. At most 96 cards of 5 bits.
+constexpr int PackedWords = 8;
+constexpr int MaxKeyWords = 1 + PackedWords;
 
-struct TMask {
-    std::uint64_t Word[2];
-    void Set(int id) { Word[id >> 6] |= std::uint64_t{1} << (id & 63); }
-    void Clear(int id) { Word[id >> 6] &= ~(std::uint64_t{1} << (id & 63)); }
-    bool Before(const TMask& other) const
-    {
-        return Word[1] != other.Word[1] ? Word[1] < other.Word[1] : Word[0] < other.Word[0];
-    }
+struct TPacked {
+    std::uint64_t Word[PackedWords];
 };
 
 // A table entry: the key's words, then one word of generation (high 32 bits),
@@ -76,7 +70,7 @@ struct TSolver::TSearch {
     std::size_t TableWords = 0;  // allocated
     std::size_t Buckets = 0;     // a power of two
     int KeyWords = 1;            // for this solve
-    int MaskWords = 1;
+    int CardBits = 4;
     int EntryWords = 2;
     int TableLayout = 0;         // the EntryWords the table's entries were written with
     std::uint32_t Generation = 0;
@@ -88,11 +82,23 @@ struct TSolver::TSearch {
     std::array<int, 5> Count{};                   // foundation counts, 1..4
     std::array<int, 5> PileCount{};
     std::array<std::array<TByte, PileCapacity + 1>, 5> Pile{};
-    std::array<std::array<TByte, PileCapacity + 1>, 5> PileId{};  // identities, as Pile
-    std::array<TMask, 5> PileMask{};
-    // The identity each move took off a pile, by its place in Path: a pile's slot
-    // may be overwritten before the move is taken back.
-    std::array<TByte, 2 * PileCapacity + 8> StepId{};
+    std::array<TPacked, 5> Packed{};  // Pile, packed
+    void Pack(int d, int k, unsigned value)
+    {
+        const int bit = (k - 1) * CardBits;
+        const std::uint64_t v = value;
+        Packed[d].Word[bit >> 6] |= v << (bit & 63);
+        if ((bit & 63) + CardBits > 64)
+            Packed[d].Word[(bit >> 6) + 1] |= v >> (64 - (bit & 63));
+    }
+    void ClearPacked(int d, int k)
+    {
+        const int bit = (k - 1) * CardBits;
+        const std::uint64_t ones = (std::uint64_t{1} << CardBits) - 1;
+        Packed[d].Word[bit >> 6] &= ~(ones << (bit & 63));
+        if ((bit & 63) + CardBits > 64)
+            Packed[d].Word[(bit >> 6) + 1] &= ~(ones >> (64 - (bit & 63)));
+    }
     std::array<int, MaxMaxNumber> StockHas{};  // cards of each value left in the stock
     std::uint32_t StockValues = 0;             // the values with StockHas > 0
     std::array<int, MaxMaxNumber> Dist{};      // Distance of each value, made when asked after a foundation moved
@@ -101,6 +107,12 @@ struct TSolver::TSearch {
     // Positions j at which foundation f takes value v; more than one only for
     // foundation 3 when 3 divides N.
     std::array<std::array<std::array<TByte, 4>, MaxMaxNumber>, 5> Positions{};
+    // For the reach proof, made once for each max number: the positions on f of
+    // the values in one byte of a value mask, and the values of slots r+1..j.
+    int ReachTablesFor = 0;
+    std::array<std::array<std::array<std::uint32_t, 256>, 4>, 5> SlotsByValue{};
+    std::array<std::array<std::array<std::uint32_t, FoundationCapacity + 1>, FoundationCapacity + 1>, 5> ValuesBetween{};
+    void MakeReachTables();
     std::array<int, MaxMaxNumber> Pending{};    // slots still empty that take value v
     std::uint32_t PendingValues = 0;            // the values with Pending > 0
     std::array<int, MaxMaxNumber> NextCount{};  // foundations whose next card is v
@@ -221,6 +233,8 @@ void TSolver::TSearch::Load(const TGame& game, RuleType ruleType)
         if (Count[f] < N)
             ++NextCount[Next(f)];
     }
+    if (ReachTablesFor != N)
+        MakeReachTables();
     PendingValues = 0;
     for (int v = 0; v < N; ++v)
         if (Pending[v] > 0)
@@ -231,18 +245,43 @@ void TSolver::TSearch::Load(const TGame& game, RuleType ruleType)
         ++StockHas[Stock[k]];
         StockValues |= 1u << Stock[k];
     }
-    int id = StockCount;
+    CardBits = N <= 16 ? 4 : 5;
+    int cards = StockCount;
     for (int d = 1; d <= 4; ++d) {
-        PileMask[d] = {};
-        for (int k = PileCount[d]; k >= 1; --k) {
-            PileId[d][k] = static_cast<TByte>(id);
-            PileMask[d].Set(id++);
-        }
+        Packed[d] = {};
+        for (int k = 1; k <= PileCount[d]; ++k)
+            Pack(d, k, Pile[d][k]);
+        cards += PileCount[d];
     }
-    MaskWords = id > 64 ? 2 : 1;
-    KeyWords = 1 + Piles * MaskWords;
+    KeyWords = 1 + (cards * CardBits + 63) / 64;
     EntryWords = KeyWords + 1;
     UpdateDistances();
+}
+
+void TSolver::TSearch::MakeReachTables()
+{
+    ReachTablesFor = N;
+    for (int f = 1; f <= 4; ++f) {
+        std::array<std::uint32_t, 32> slotsOf{};
+        for (int j = 1; j <= N; ++j)
+            slotsOf[SlotValue[f][j]] |= 1u << j;
+        for (int b = 0; b < 4; ++b)
+            for (int byte = 0; byte < 256; ++byte) {
+                std::uint32_t at = 0;
+                for (int bit = 0; bit < 8; ++bit)
+                    if (byte & (1 << bit))
+                        at |= slotsOf[static_cast<std::size_t>(b * 8 + bit)];
+                SlotsByValue[f][b][static_cast<std::size_t>(byte)] = at;
+            }
+        for (int r = 0; r <= N; ++r) {
+            std::uint32_t values = 0;
+            for (int j = r; j <= N; ++j) {
+                if (j > r)
+                    values |= 1u << SlotValue[f][j];
+                ValuesBetween[f][r][j] = values;
+            }
+        }
+    }
 }
 
 void TSolver::TSearch::UpdateDistances()
@@ -300,11 +339,9 @@ void TSolver::TSearch::Apply(const TSolverMove& move)
 {
     if (IsDiscardCode(move.Target)) {
         const int d = move.Target;
-        const int id = StockCount - 1;
-        ++PileCount[d];
-        Pile[d][PileCount[d]] = Stock[StockCount];
-        PileId[d][PileCount[d]] = static_cast<TByte>(id);
-        PileMask[d].Set(id);
+        const TByte card = Stock[StockCount];
+        Pile[d][++PileCount[d]] = card;
+        Pack(d, PileCount[d], card);
         DrawStock();
         return;
     }
@@ -312,19 +349,16 @@ void TSolver::TSearch::Apply(const TSolverMove& move)
         DrawStock();
     } else {
         const int d = move.Source;
-        const TByte id = PileId[d][PileCount[d]--];
-        StepId[Path.size()] = id;
-        PileMask[d].Clear(id);
+        ClearPacked(d, PileCount[d]--);
     }
     Advance(move.Target - 5);
 }
 
-// Only ever the last move applied, with Path not yet shortened.
 void TSolver::TSearch::Undo(const TSolverMove& move)
 {
     if (IsDiscardCode(move.Target)) {
         const int d = move.Target;
-        PileMask[d].Clear(PileId[d][PileCount[d]--]);
+        ClearPacked(d, PileCount[d]--);
         ReturnStock();
         return;
     }
@@ -335,11 +369,8 @@ void TSolver::TSearch::Undo(const TSolverMove& move)
         ReturnStock();
     } else {
         const int d = move.Source;
-        const TByte id = StepId[Path.size() - 1];
-        ++PileCount[d];
-        Pile[d][PileCount[d]] = card;
-        PileId[d][PileCount[d]] = id;
-        PileMask[d].Set(id);
+        Pile[d][++PileCount[d]] = card;
+        Pack(d, PileCount[d], card);
     }
 }
 
@@ -486,19 +517,32 @@ bool TSolver::TSearch::Unreachable()
         return false;
     std::array<int, 5> reached = Count;
     std::uint32_t filled = 0;
-    for (bool changed = true; changed;) {
-        changed = false;
-        for (int f = 1; f <= 4; ++f)
-            while (reached[f] < N && (uncovered & (1u << SlotValue[f][reached[f] + 1]))) {
-                filled |= 1u << SlotValue[f][++reached[f]];
-                changed = true;
+    const std::uint32_t end = 1u << (N + 1);
+    for (std::uint32_t seenUncovered = 0, seenFilled = 0;;) {
+        seenUncovered = uncovered;
+        for (int f = 1; f <= 4; ++f) {
+            // Slots of f whose value is at hand, as a mask of positions: f
+            // advances up to the first slot after reached[f] not among them.
+            const auto& byValue = SlotsByValue[f];
+            const std::uint32_t at = byValue[0][uncovered & 0xFF] | byValue[1][(uncovered >> 8) & 0xFF] |
+                                     byValue[2][(uncovered >> 16) & 0xFF] | byValue[3][uncovered >> 24];
+            const int r = reached[f];
+            const int stop = __builtin_ctz((~at & ~((2u << r) - 1)) | end) - 1;
+            if (stop > r) {
+                filled |= ValuesBetween[f][r][stop];
+                reached[f] = stop;
             }
+        }
+        if (filled == seenFilled)
+            break;
+        seenFilled = filled;
         for (int d = 1; d <= Piles; ++d)
             while (depth[d] > 0 && (filled & (1u << Pile[d][depth[d]]))) {
                 if (--depth[d] > 0)
                     uncovered |= 1u << Pile[d][depth[d]];
-                changed = true;
             }
+        if (uncovered == seenUncovered)
+            break;
     }
     for (int f = 1; f <= 4; ++f)
         if (reached[f] < N)
@@ -568,22 +612,47 @@ int TSolver::TSearch::SoonestBuried(int d) const
 
 bool TSolver::TSearch::SamePile(int a, int b) const
 {
-    return PileCount[a] == PileCount[b] &&
-           std::memcmp(&Pile[a][1], &Pile[b][1], static_cast<std::size_t>(PileCount[a])) == 0;
+    if (PileCount[a] != PileCount[b])
+        return false;
+    for (int w = 0, words = (PileCount[a] * CardBits + 63) / 64; w < words; ++w)
+        if (Packed[a].Word[w] != Packed[b].Word[w])
+            return false;
+    return true;
 }
 
 void TSolver::TSearch::MakeKey(std::uint64_t* word) const
 {
-    word[0] = static_cast<std::uint64_t>(Count[1]) | static_cast<std::uint64_t>(Count[2]) << 5 |
-              static_cast<std::uint64_t>(Count[3]) << 10 | static_cast<std::uint64_t>(Count[4]) << 15 |
-              static_cast<std::uint64_t>(StockCount) << 20;
-    std::array<TMask, 4> sorted{PileMask[1], PileMask[2], PileMask[3], PileMask[4]};
+    const auto before = [this](int a, int b) {
+        if (PileCount[a] != PileCount[b])
+            return PileCount[a] < PileCount[b];
+        for (int w = 0, words = (PileCount[a] * CardBits + 63) / 64; w < words; ++w)
+            if (Packed[a].Word[w] != Packed[b].Word[w])
+                return Packed[a].Word[w] < Packed[b].Word[w];
+        return false;
+    };
+    std::array<int, 4> order{1, 2, 3, 4};
     for (int i = 1; i < Piles; ++i)
-        for (int k = i; k > 0 && sorted[k].Before(sorted[k - 1]); --k)
-            std::swap(sorted[k], sorted[k - 1]);
-    for (int i = 0; i < Piles; ++i)
-        for (int w = 0; w < MaskWords; ++w)
-            word[1 + i * MaskWords + w] = sorted[i].Word[w];
+        for (int k = i; k > 0 && before(order[k], order[k - 1]); --k)
+            std::swap(order[k], order[k - 1]);
+    std::uint64_t head = static_cast<std::uint64_t>(Count[1]) | static_cast<std::uint64_t>(Count[2]) << 5 |
+                         static_cast<std::uint64_t>(Count[3]) << 10 | static_cast<std::uint64_t>(Count[4]) << 15 |
+                         static_cast<std::uint64_t>(StockCount) << 20;
+    std::fill(word + 1, word + KeyWords, 0);
+    int at = 0;  // bits written after the first word
+    for (int i = 0; i < Piles; ++i) {
+        const int d = order[static_cast<std::size_t>(i)];
+        head |= static_cast<std::uint64_t>(PileCount[d]) << (27 + 7 * i);
+        // Bits above a pile's top are clear, so whole words can be laid in.
+        for (int w = 0, bits = PileCount[d] * CardBits; bits > 0; ++w, bits -= 64) {
+            const std::uint64_t v = Packed[d].Word[w];
+            const int shift = at & 63;
+            word[1 + (at >> 6)] |= v << shift;
+            if (shift != 0 && shift + std::min(bits, 64) > 64)
+                word[2 + (at >> 6)] |= v >> (64 - shift);
+            at += std::min(bits, 64);
+        }
+    }
+    word[0] = head;
 }
 
 std::uint64_t TSolver::TSearch::Hash(const std::uint64_t* word) const
