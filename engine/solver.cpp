@@ -197,8 +197,6 @@ struct TSolver::TSearch {
     static constexpr int MaxMoves = 4 * 5 + 4;
     using TMoves = std::array<TSolverMove, MaxMoves>;
     int OrderedMoves(TMoves& moves);
-    int Playout();
-    bool Nested();
     bool Search(int budget);
 };
 
@@ -759,54 +757,6 @@ int TSolver::TSearch::OrderedMoves(TMoves& moves)
             }
     }
     return count;
-}
-
-// Plays the preferred move until none is left; the cards on foundations at the end.
-int TSolver::TSearch::Playout()
-{
-    TMoves moves;
-    while (!Won() && !OutOfBudget()) {
-        const int count = OrderedMoves(moves);
-        if (count == 0)
-            break;
-        Play(moves[0]);
-    }
-    return Count[1] + Count[2] + Count[3] + Count[4];
-}
-
-// Nested rollouts: at each step, the move whose playout goes furthest. Finds most
-// wins long before an exhaustive search would; proves nothing.
-bool TSolver::TSearch::Nested()
-{
-    const std::size_t start = Path.size();
-    TMoves moves;
-    while (!Won()) {
-        const int count = OrderedMoves(moves);
-        if (count == 0)
-            break;
-        int best = 0, bestScore = -1;
-        for (int i = 0; i < count; ++i) {
-            const std::size_t mark = Path.size();
-            Play(moves[i]);
-            const int score = Playout();
-            if (Won())
-                return true;
-            TakeBack(mark);
-            if (Aborted) {
-                TakeBack(start);
-                return false;
-            }
-            if (score > bestScore) {
-                bestScore = score;
-                best = i;
-            }
-        }
-        Play(moves[best]);
-    }
-    if (Won())
-        return true;
-    TakeBack(start);
-    return false;
 }
 
 // Forced moves. Let card c of value v lie on top of the stock or of a discard
