@@ -22,8 +22,9 @@ struct TSolverMove {
 struct TSolverOptions {
     std::uint64_t MaxNodes = 0;  // 0: no limit
     double MaxSeconds = 0;       // 0: no limit
-    // Lost positions remembered; rounded down to a power of two, at least 16.
-    // 80 bytes each, allocated once by the solver and reused by later solves.
+    // Lost positions remembered, at the widest key; rounded down to a power of
+    // two, at least 16. 80 bytes each, allocated once by the solver and reused by
+    // later solves; narrower keys (13 or fewer: 48 bytes) fit more in that space.
     std::size_t TableEntries = std::size_t{1} << 20;
     // Each shortcut can be switched off, so tests can hold it against plain search.
     bool UseTable = true;
