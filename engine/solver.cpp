@@ -710,7 +710,7 @@ int TSolver::TSearch::OrderedMoves(TMoves& moves)
         if (s > Piles && s != StockCode)
             continue;
         const TByte v = Top(s);
-        if (v == NoCard)
+        if (v == NoCard || NextCount[v] == 0)
             continue;
         for (int f = 1; f <= 4; ++f)
             if (Next(f) == v)
