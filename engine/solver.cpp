@@ -30,6 +30,10 @@ struct TPacked {
 constexpr int BucketSize = 4;
 constexpr TByte NoCard = 0xFF;
 constexpr int Unlimited = 0xFFFF;
+// Later than any estimate of when a card is wanted (at most 97 * 16 + 24), and
+// the step between placement scores that leaves room to break ties by it.
+constexpr int NeededNever = 2000;
+constexpr int TieScale = 2048;
 
 // The table lives in its own mapping: pages the search never touches cost
 // nothing, and large pages spare the search most of its address-translation
@@ -101,8 +105,10 @@ struct TSolver::TSearch {
     }
     std::array<int, MaxMaxNumber> StockHas{};  // cards of each value left in the stock
     std::uint32_t StockValues = 0;             // the values with StockHas > 0
-    std::array<int, MaxMaxNumber> Dist{};      // Distance of each value, made when asked after a foundation moved
-    bool DistancesStale = true;
+    std::array<int, MaxMaxNumber> Need{};  // move ordering: how soon each value is wanted
+    // Stock cards turned before a card of value v shows, with s cards in the
+    // stock; s + 1 when none is left.
+    std::array<std::array<TByte, MaxMaxNumber>, PileCapacity + 1> StockAhead{};
     std::array<std::array<TByte, FoundationCapacity + 2>, 5> SlotValue{};  // (f * j) mod N
     // Positions j at which foundation f takes value v; more than one only for
     // foundation 3 when 3 divides N.
@@ -167,7 +173,7 @@ struct TSolver::TSearch {
         if (StockHas[v]++ == 0)
             StockValues |= 1u << v;
     }
-    void UpdateDistances();
+    void EstimateNeeds();
     void TakeBack(std::size_t mark)
     {
         while (Path.size() > mark) {
@@ -253,7 +259,12 @@ void TSolver::TSearch::Load(const TGame& game, RuleType ruleType)
     }
     KeyWords = 1 + (cards * CardBits + 63) / 64;
     EntryWords = KeyWords + 1;
-    UpdateDistances();
+    StockAhead[0].fill(1);
+    for (int k = 1; k <= StockCount; ++k) {
+        for (int v = 0; v < N; ++v)
+            StockAhead[k][v] = static_cast<TByte>(StockAhead[k - 1][v] + 1);
+        StockAhead[k][Stock[k]] = 0;
+    }
 }
 
 void TSolver::TSearch::MakeReachTables()
@@ -282,17 +293,6 @@ void TSolver::TSearch::MakeReachTables()
     }
 }
 
-void TSolver::TSearch::UpdateDistances()
-{
-    DistancesStale = false;
-    Dist.fill(4 * MaxMaxNumber);
-    for (int f = 1; f <= 4; ++f)
-        for (int j = Count[f] + 1; j <= N; ++j) {
-            const TByte v = SlotValue[f][j];
-            Dist[v] = std::min(Dist[v], j - Count[f] - 1);
-        }
-}
-
 // Every card left must fill one empty slot of its value, and cards never leave a
 // foundation, so the two multisets must agree.
 bool TSolver::TSearch::CardsMatchSlots() const
@@ -318,7 +318,6 @@ void TSolver::TSearch::Advance(int f)
     ++Count[f];
     if (Count[f] < N)
         ++NextCount[Next(f)];
-    DistancesStale = true;
 }
 
 void TSolver::TSearch::Retreat(int f)
@@ -330,7 +329,6 @@ void TSolver::TSearch::Retreat(int f)
     if (Pending[v]++ == 0)
         PendingValues |= 1u << v;
     ++NextCount[v];
-    DistancesStale = true;
 }
 
 void TSolver::TSearch::Apply(const TSolverMove& move)
@@ -551,11 +549,32 @@ bool TSolver::TSearch::Unreachable()
     return false;
 }
 
-// How many cards a foundation still needs before it can take v, at best.
+// Move ordering only: how soon each value is wanted, in stock cards to be turned
+// before some foundation is ready for it (every card it takes first must be on a
+// pile top or turned up from the stock), then in cards that foundation still
+// needs. Cards buried in piles count as coming after the stock.
+void TSolver::TSearch::EstimateNeeds()
+{
+    std::array<int, MaxMaxNumber> ready;
+    for (int v = 0; v < N; ++v)
+        ready[v] = StockAhead[StockCount][v];
+    for (int d = 1; d <= Piles; ++d)
+        if (PileCount[d] > 0)
+            ready[Pile[d][PileCount[d]]] = 0;
+    Need.fill(NeededNever);
+    for (int f = 1; f <= 4; ++f) {
+        int wait = 0;
+        for (int j = Count[f] + 1; j <= N; ++j) {
+            const TByte v = SlotValue[f][j];
+            Need[v] = std::min(Need[v], wait * 16 + (j - Count[f] - 1));
+            wait = std::max(wait, ready[v]);
+        }
+    }
+}
+
 int TSolver::TSearch::Distance(TByte v) const
 {
-    assert(!DistancesStale);
-    return Dist[v];
+    return Need[v];
 }
 
 // Move ordering only: a card laid on one needed later comes off first and blocks
@@ -568,8 +587,8 @@ int TSolver::TSearch::PlacementScore(TByte card, int d) const
     const int below = Distance(Pile[d][PileCount[d]]);
     const int mine = Distance(card);
     if (below > mine)
-        return 1000 - (below - mine);
-    return -1000 + below;
+        return 2 * NeededNever - (below - mine);
+    return -2 * NeededNever + below;
 }
 
 // Move ordering only: a foundation move is the better the sooner that
@@ -602,7 +621,7 @@ int TSolver::TSearch::FoundationScore(const TSolverMove& move) const
 // How soon some card under pile d's top may be needed, at best.
 int TSolver::TSearch::SoonestBuried(int d) const
 {
-    int soonest = 4 * MaxMaxNumber;
+    int soonest = NeededNever;
     for (int k = 1; k < PileCount[d]; ++k)
         soonest = std::min(soonest, Distance(Pile[d][k]));
     return soonest;
@@ -703,8 +722,6 @@ void TSolver::TSearch::StoreLost(const std::uint64_t* word, std::uint64_t hash, 
 // following card is nearest first, then the stock card's places, best first.
 int TSolver::TSearch::OrderedMoves(TMoves& moves)
 {
-    if (DistancesStale)
-        UpdateDistances();
     int count = 0;
     for (int s = 1; s <= StockCode; ++s) {
         if (s > Piles && s != StockCode)
@@ -730,6 +747,7 @@ int TSolver::TSearch::OrderedMoves(TMoves& moves)
         const int first = count;
         std::array<int, 4> score{};
         const TByte card = Stock[StockCount];
+        EstimateNeeds();
         for (int d = 1; d <= Piles; ++d) {
             bool twin = false;
             for (int e = 1; e < d && Options.UseSymmetry && !twin; ++e)
@@ -738,14 +756,14 @@ int TSolver::TSearch::OrderedMoves(TMoves& moves)
                 ++Counts.SymmetrySkips;
                 continue;
             }
-            score[count - first] = PlacementScore(card, d) * 128;
+            score[count - first] = PlacementScore(card, d) * TieScale;
             moves[count++] = {StockCode, static_cast<TByte>(d)};
         }
         // Ties go to the pile whose buried cards are needed latest; only ties
         // pay for looking under the tops.
         for (int i = first; i < count; ++i)
             for (int k = first; k < count; ++k)
-                if (k != i && (score[k - first] & ~127) == (score[i - first] & ~127)) {
+                if (k != i && (score[k - first] & ~(TieScale - 1)) == (score[i - first] & ~(TieScale - 1))) {
                     score[i - first] += SoonestBuried(moves[i].Target);
                     break;
                 }
