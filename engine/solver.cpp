@@ -821,6 +821,21 @@ bool TSolver::TSearch::Search(int budget)
     }
     if (Won())
         return true;
+    // Right after a stock card went onto a discard pile, with no forced move since,
+    // every foundation move from a pile was already open before that placement:
+    // the card under the new one stays covered, the one placed could have gone
+    // from the stock itself, and nothing else changed. Playing it first reaches the
+    // same position, and the parent tries that order, so here only the stock's new
+    // top card moves. Any win from the parent can be rearranged that way: foundation
+    // moves from piles go before the run of placements that follows them, and a card
+    // played off the pile it was just laid on is played from the stock instead.
+    // Which moves go untried then follows from the position alone, so what the search
+    // proves here is a fact of the position too, which the table keeps apart from
+    // the full answer. Without a pile move to leave out, the answer is the full one.
+    bool stockOnly = false;
+    if (Options.UseMoveOrder && mark > 0 && Path.size() == mark && IsDiscardCode(Path[mark - 1].Target))
+        for (int d = 1; d <= Piles && !stockOnly; ++d)
+            stockOnly = PileCount[d] > 0 && NextCount[Pile[d][PileCount[d]]] > 0;
     const auto lost = [&] {
         TakeBack(mark);
         Cut = Cut || outerCut;
@@ -831,6 +846,8 @@ bool TSolver::TSearch::Search(int budget)
     std::uint64_t hash = 0;
     if (Options.UseTable) {
         MakeKey(key);
+        if (stockOnly)
+            key[0] |= std::uint64_t{1} << 63;  // the first word's counts never reach its last bit
         hash = Hash(key);
         const char* bucket = reinterpret_cast<const char*>(Bucket(hash));
         for (int line = 0; line < BucketSize * EntryWords * 8; line += 64)
@@ -863,6 +880,8 @@ bool TSolver::TSearch::Search(int budget)
             if (Next(f) == v)
                 moves[count++] = {static_cast<TByte>(restrictedSource), FoundationCode(f)};
     } else {
+        if (stockOnly)
+            ++Counts.OrderSkips;
         count = OrderedMoves(moves);
     }
 
@@ -872,6 +891,9 @@ bool TSolver::TSearch::Search(int budget)
             Cut = true;
             break;
         }
+        // Left out, yet still counted, so that the deviations keep their price.
+        if (stockOnly && moves[i].Source != StockCode && !IsDiscardCode(moves[i].Target))
+            continue;
         Play(moves[i]);
         if (Search(budget == Unlimited ? Unlimited : budget - i))
             return true;
@@ -954,6 +976,7 @@ TSolution TSolver::Solve(const TGame& game, RuleType ruleType)
     solution.ReachProofs = Search->Counts.ReachProofs;
     solution.TableHits = Search->Counts.TableHits;
     solution.SymmetrySkips = Search->Counts.SymmetrySkips;
+    solution.OrderSkips = Search->Counts.OrderSkips;
     solution.Nodes = Search->Nodes;
     if (solution.Result == TSolveResult::Won)
         solution.Moves = Search->Path;

@@ -35,6 +35,7 @@ struct TSolverOptions {
     bool UseBuriedProof = false; // every card of one value below cards that need it
     bool UseReachProof = true;   // some card or slot unreachable even with the stock free
     bool UseSymmetry = true;     // one move only onto identical discard piles
+    bool UseMoveOrder = true;    // one order only of moves that commute
 };
 
 struct TSolution {
@@ -48,6 +49,7 @@ struct TSolution {
     std::uint64_t ReachProofs = 0;
     std::uint64_t TableHits = 0;
     std::uint64_t SymmetrySkips = 0;
+    std::uint64_t OrderSkips = 0;  // positions searched with moves left to an earlier order
 };
 
 class TSolver {

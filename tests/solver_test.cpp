@@ -149,22 +149,24 @@ std::vector<TVariant> Variants()
 {
     TSolverOptions none;
     none.UseTable = none.UseForcedMoves = none.UseOrderProof = none.UseBuriedProof = none.UseReachProof =
-        none.UseSymmetry = false;
+        none.UseSymmetry = none.UseMoveOrder = false;
     std::vector<TVariant> variants{{"all", TSolverOptions{}}};
     TSolverOptions table = none;
     table.UseTable = true;
     variants.push_back({"table", table});
-    TSolverOptions forced = table, order = table, buried = table, reach = table, symmetry = table;
+    TSolverOptions forced = table, order = table, buried = table, reach = table, symmetry = table, moveOrder = table;
     forced.UseForcedMoves = true;
     order.UseOrderProof = true;
     buried.UseBuriedProof = true;
     reach.UseReachProof = true;
     symmetry.UseSymmetry = true;
+    moveOrder.UseMoveOrder = true;
     variants.push_back({"forced moves", forced});
     variants.push_back({"order proof", order});
     variants.push_back({"buried proof", buried});
     variants.push_back({"reach proof", reach});
     variants.push_back({"symmetry", symmetry});
+    variants.push_back({"move order", moveOrder});
     return variants;
 }
 
@@ -204,7 +206,7 @@ TEST_P(SolverAgreementTest, AgreesWithPlainSearchAndItsMovesWin)
             if (winnable)
                 ExpectMovesWin(state, solution.Moves, c.rule);
             fired[v] += solution.ForcedMoves + solution.OrderProofs + solution.BuriedProofs + solution.ReachProofs +
-                         solution.SymmetrySkips;
+                         solution.SymmetrySkips + solution.OrderSkips;
         }
     }
     // The sample must hold both kinds, and every shortcut must have been put to work.
