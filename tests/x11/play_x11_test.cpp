@@ -435,12 +435,21 @@ TEST_F(PlayX11Test, AWholeGameWonWithTheMouse)
     // Rule > Regular Sort, by its accelerator in the open menu; the check mark shows.
     const unsigned long rule = OpenMenu(2);
     ASSERT_NE(rule, 0u) << "the Rule menu did not open";
-    const QImage unticked = X.GrabWindow(rule);
+    // A menu mapped under load may not be painted yet: wait for its picture.
+    QImage unticked;
+    ASSERT_TRUE(WaitUntil([&] { return !AllOneColour(unticked = X.GrabWindow(rule)); }, Timeout))
+        << "the Rule menu is not drawn";
     X.Tap("s");
     ASSERT_TRUE(PopupsGone());
     const unsigned long ruleAgain = OpenMenu(2);
     ASSERT_NE(ruleAgain, 0u);
-    EXPECT_NE(X.GrabWindow(ruleAgain), unticked) << "Regular Sort is not ticked";
+    EXPECT_TRUE(WaitUntil(
+        [&] {
+            const QImage again = X.GrabWindow(ruleAgain);
+            return !AllOneColour(again) && again != unticked;
+        },
+        Timeout))
+        << "Regular Sort is not ticked";
     X.Tap("Escape");
     ASSERT_TRUE(PopupsGone());
 
