@@ -105,7 +105,8 @@ struct TSolver::TSearch {
     }
     std::array<int, MaxMaxNumber> StockHas{};  // cards of each value left in the stock
     std::uint32_t StockValues = 0;             // the values with StockHas > 0
-    std::array<int, MaxMaxNumber> Need{};  // move ordering: how soon each value is wanted
+    std::array<int, MaxMaxNumber> Need{};       // move ordering: how soon each value is wanted
+    std::array<int, MaxMaxNumber> Available{};  // and how many stock cards to turn before it can be had
     // Stock cards turned before a card of value v shows, with s cards in the
     // stock; s + 1 when none is left.
     std::array<std::array<TByte, MaxMaxNumber>, PileCapacity + 1> StockAhead{};
@@ -555,7 +556,7 @@ bool TSolver::TSearch::Unreachable()
 // needs. Cards buried in piles count as coming after the stock.
 void TSolver::TSearch::EstimateNeeds()
 {
-    std::array<int, MaxMaxNumber> ready;
+    std::array<int, MaxMaxNumber>& ready = Available;
     for (int v = 0; v < N; ++v)
         ready[v] = StockAhead[StockCount][v];
     for (int d = 1; d <= Piles; ++d)
@@ -592,30 +593,22 @@ int TSolver::TSearch::PlacementScore(TByte card, int d) const
 }
 
 // Move ordering only: a foundation move is the better the sooner that
-// foundation's following card can be had, on top of a pile or near the top of
-// the stock.
+// foundation can fill its next few slots, and then the sooner the card it
+// uncovers is wanted.
 int TSolver::TSearch::FoundationScore(const TSolverMove& move) const
 {
     const int f = move.Target - 5;
-    if (Count[f] + 1 >= N)
-        return 100;
-    const TByte want = SlotValue[f][Count[f] + 2];
-    int best = -100;
-    for (int d = 1; d <= Piles; ++d) {
-        const int top = PileCount[d] - (d == move.Source ? 1 : 0);
-        for (int k = top; k >= 1; --k)
-            if (Pile[d][k] == want) {
-                best = std::max(best, 50 - (top - k));
-                break;
-            }
+    const int height = move.Source == StockCode ? StockCount : PileCount[move.Source];
+    TByte under = NoCard;
+    if (height > 1)
+        under = move.Source == StockCode ? Stock[height - 1] : Pile[move.Source][height - 1];
+    int wait = 0, total = 0;
+    for (int j = Count[f] + 2; j <= std::min(N, Count[f] + 4); ++j) {
+        const TByte v = SlotValue[f][j];
+        wait = std::max(wait, v == under ? 0 : Available[v]);
+        total += wait;
     }
-    const int stockTop = StockCount - (move.Source == StockCode ? 1 : 0);
-    for (int k = stockTop; k >= 1; --k)
-        if (Stock[k] == want) {
-            best = std::max(best, 50 - (stockTop - k));
-            break;
-        }
-    return best;
+    return -total * TieScale - (under == NoCard ? 0 : Need[under]);
 }
 
 // How soon some card under pile d's top may be needed, at best.
@@ -733,6 +726,8 @@ int TSolver::TSearch::OrderedMoves(TMoves& moves)
             if (Next(f) == v)
                 moves[count++] = {static_cast<TByte>(s), FoundationCode(f)};
     }
+    if (count > 1 || StockCount > 0)
+        EstimateNeeds();
     if (count > 1) {
         std::array<int, 4 * 5> score{};
         for (int i = 0; i < count; ++i)
@@ -747,7 +742,6 @@ int TSolver::TSearch::OrderedMoves(TMoves& moves)
         const int first = count;
         std::array<int, 4> score{};
         const TByte card = Stock[StockCount];
-        EstimateNeeds();
         for (int d = 1; d <= Piles; ++d) {
             bool twin = false;
             for (int e = 1; e < d && Options.UseSymmetry && !twin; ++e)
