@@ -114,9 +114,6 @@ struct TSolver::TSearch {
     // stock; s + 1 when none is left.
     std::array<std::array<TByte, MaxMaxNumber>, PileCapacity + 1> StockAhead{};
     std::array<std::array<TByte, FoundationCapacity + 2>, 5> SlotValue{};  // (f * j) mod N
-    // Positions j at which foundation f takes value v; more than one only for
-    // foundation 3 when 3 divides N.
-    std::array<std::array<std::array<TByte, 4>, MaxMaxNumber>, 5> Positions{};
     // For the reach proof, made once for each max number: the positions on f of
     // the values in one byte of a value mask, and the values of slots r+1..j.
     int ReachTablesFor = 0;
@@ -232,13 +229,9 @@ void TSolver::TSearch::Load(const TGame& game, RuleType ruleType)
     for (int f = 1; f <= 4; ++f) {
         Count[f] = game.Foundations[f].Count;
         assert(Count[f] >= 1 && Count[f] <= N);
-        for (auto& list : Positions[f])
-            list.fill(0);
         for (int j = 1; j <= N; ++j) {
             const TByte v = static_cast<TByte>((f * j) % N);
             SlotValue[f][j] = v;
-            auto& list = Positions[f][v];
-            *std::find(list.begin(), list.end(), 0) = static_cast<TByte>(j);
             if (j > Count[f])
                 ++Pending[v];
         }
