@@ -77,7 +77,10 @@ struct TSolver::TSearch {
     int CardBits = 4;
     int EntryWords = 2;
     int TableLayout = 0;         // the EntryWords the table's entries were written with
+    // Even, two steps per solve; an entry's low bit tells the ordering that stored
+    // it, since a loss within a budget holds only for its own ordering.
     std::uint32_t Generation = 0;
+    std::uint64_t Tag() const { return Generation | static_cast<std::uint32_t>(Variant); }
 
     int N = 0;
     int Piles = 0;  // discard piles in play: 1..Piles
@@ -105,14 +108,12 @@ struct TSolver::TSearch {
     }
     std::array<int, MaxMaxNumber> StockHas{};  // cards of each value left in the stock
     std::uint32_t StockValues = 0;             // the values with StockHas > 0
-    std::array<int, MaxMaxNumber> Need{};  // move ordering: how soon each value is wanted
+    std::array<int, MaxMaxNumber> Need{};       // move ordering: how soon each value is wanted
+    std::array<int, MaxMaxNumber> Available{};  // and how many stock cards to turn before it can be had
     // Stock cards turned before a card of value v shows, with s cards in the
     // stock; s + 1 when none is left.
     std::array<std::array<TByte, MaxMaxNumber>, PileCapacity + 1> StockAhead{};
     std::array<std::array<TByte, FoundationCapacity + 2>, 5> SlotValue{};  // (f * j) mod N
-    // Positions j at which foundation f takes value v; more than one only for
-    // foundation 3 when 3 divides N.
-    std::array<std::array<std::array<TByte, 4>, MaxMaxNumber>, 5> Positions{};
     // For the reach proof, made once for each max number: the positions on f of
     // the values in one byte of a value mask, and the values of slots r+1..j.
     int ReachTablesFor = 0;
@@ -128,6 +129,9 @@ struct TSolver::TSearch {
     TSolution Counts;  // only its counters
     bool Aborted = false;
     bool Cut = false;  // some move went untried for want of budget
+    // Which of two move orderings the round follows: wins that one ordering
+    // buries deep the other often finds within a few deviations.
+    int Variant = 0;
     std::chrono::steady_clock::time_point Deadline;
 
     // Scratch for the proof of loss, kept here so no node allocates.
@@ -190,6 +194,7 @@ struct TSolver::TSearch {
     int Distance(TByte v) const;
     int PlacementScore(TByte card, int d) const;
     int FoundationScore(const TSolverMove& move) const;
+    int FollowingScore(const TSolverMove& move) const;
     int SoonestBuried(int d) const;
     bool SamePile(int a, int b) const;
     void MakeKey(std::uint64_t* word) const;
@@ -224,13 +229,9 @@ void TSolver::TSearch::Load(const TGame& game, RuleType ruleType)
     for (int f = 1; f <= 4; ++f) {
         Count[f] = game.Foundations[f].Count;
         assert(Count[f] >= 1 && Count[f] <= N);
-        for (auto& list : Positions[f])
-            list.fill(0);
         for (int j = 1; j <= N; ++j) {
             const TByte v = static_cast<TByte>((f * j) % N);
             SlotValue[f][j] = v;
-            auto& list = Positions[f][v];
-            *std::find(list.begin(), list.end(), 0) = static_cast<TByte>(j);
             if (j > Count[f])
                 ++Pending[v];
         }
@@ -555,7 +556,7 @@ bool TSolver::TSearch::Unreachable()
 // needs. Cards buried in piles count as coming after the stock.
 void TSolver::TSearch::EstimateNeeds()
 {
-    std::array<int, MaxMaxNumber> ready;
+    std::array<int, MaxMaxNumber>& ready = Available;
     for (int v = 0; v < N; ++v)
         ready[v] = StockAhead[StockCount][v];
     for (int d = 1; d <= Piles; ++d)
@@ -579,22 +580,43 @@ int TSolver::TSearch::Distance(TByte v) const
 
 // Move ordering only: a card laid on one needed later comes off first and blocks
 // nothing; an empty pile keeps every choice open; burying a card needed soon is
-// worst, least so when that card is needed late.
+// worst, least so when that card is needed late. The second ordering counts a
+// card wanted as soon as the one below it as fitting too.
 int TSolver::TSearch::PlacementScore(TByte card, int d) const
 {
     if (PileCount[d] == 0)
         return 0;
     const int below = Distance(Pile[d][PileCount[d]]);
     const int mine = Distance(card);
-    if (below > mine)
+    if (below > mine || (Variant == 1 && below == mine))
         return 2 * NeededNever - (below - mine);
     return -2 * NeededNever + below;
 }
 
 // Move ordering only: a foundation move is the better the sooner that
-// foundation's following card can be had, on top of a pile or near the top of
-// the stock.
+// foundation can fill its next few slots, and then the sooner the card it
+// uncovers is wanted. The second ordering looks at the following card alone.
 int TSolver::TSearch::FoundationScore(const TSolverMove& move) const
+{
+    if (Variant == 1)
+        return FollowingScore(move);
+    const int f = move.Target - 5;
+    const int height = move.Source == StockCode ? StockCount : PileCount[move.Source];
+    TByte under = NoCard;
+    if (height > 1)
+        under = move.Source == StockCode ? Stock[height - 1] : Pile[move.Source][height - 1];
+    int wait = 0, total = 0;
+    for (int j = Count[f] + 2; j <= std::min(N, Count[f] + 4); ++j) {
+        const TByte v = SlotValue[f][j];
+        wait = std::max(wait, v == under ? 0 : Available[v]);
+        total += wait;
+    }
+    return -total * TieScale - (under == NoCard ? 0 : Need[under]);
+}
+
+// The sooner foundation f's following card can be had, on top of a pile or
+// near the top of the stock, the better.
+int TSolver::TSearch::FollowingScore(const TSolverMove& move) const
 {
     const int f = move.Target - 5;
     if (Count[f] + 1 >= N)
@@ -691,7 +713,9 @@ int TSolver::TSearch::KnownLost(const std::uint64_t* word, std::uint64_t hash, i
     for (int i = 0; i < BucketSize; ++i, entry += EntryWords) {
         const std::uint64_t meta = entry[KeyWords];
         const int stored = static_cast<int>((meta >> 16) & 0xFFFF);
-        if ((meta >> 32) == Generation && stored >= budget && std::memcmp(entry, word, keyBytes) == 0)
+        const bool mine = (meta >> 32) == Tag() && stored >= budget;
+        const bool proved = (meta >> 33) == (Generation >> 1) && stored == Unlimited;
+        if ((mine || proved) && std::memcmp(entry, word, keyBytes) == 0)
             return stored;
     }
     return -1;
@@ -705,8 +729,9 @@ void TSolver::TSearch::StoreLost(const std::uint64_t* word, std::uint64_t hash, 
     std::uint64_t* victim = entry;
     for (int i = 0; i < BucketSize; ++i, entry += EntryWords) {
         const std::uint64_t meta = entry[KeyWords];
-        if ((meta >> 32) != Generation ||
-            (static_cast<int>((meta >> 16) & 0xFFFF) <= budget && std::memcmp(entry, word, keyBytes) == 0)) {
+        if ((meta >> 33) != (Generation >> 1) ||
+            (((meta >> 32) == Tag() || budget == Unlimited) && static_cast<int>((meta >> 16) & 0xFFFF) <= budget &&
+             std::memcmp(entry, word, keyBytes) == 0)) {
             victim = entry;
             break;
         }
@@ -714,7 +739,7 @@ void TSolver::TSearch::StoreLost(const std::uint64_t* word, std::uint64_t hash, 
             victim = entry;
     }
     std::memcpy(victim, word, keyBytes);
-    victim[KeyWords] = static_cast<std::uint64_t>(Generation) << 32 | static_cast<std::uint64_t>(budget) << 16 |
+    victim[KeyWords] = Tag() << 32 | static_cast<std::uint64_t>(budget) << 16 |
                        static_cast<std::uint64_t>(64 - __builtin_clzll(work | 1));
 }
 
@@ -733,6 +758,8 @@ int TSolver::TSearch::OrderedMoves(TMoves& moves)
             if (Next(f) == v)
                 moves[count++] = {static_cast<TByte>(s), FoundationCode(f)};
     }
+    if (count > 1 || StockCount > 0)
+        EstimateNeeds();
     if (count > 1) {
         std::array<int, 4 * 5> score{};
         for (int i = 0; i < count; ++i)
@@ -747,7 +774,6 @@ int TSolver::TSearch::OrderedMoves(TMoves& moves)
         const int first = count;
         std::array<int, 4> score{};
         const TByte card = Stock[StockCount];
-        EstimateNeeds();
         for (int d = 1; d <= Piles; ++d) {
             bool twin = false;
             for (int e = 1; e < d && Options.UseSymmetry && !twin; ++e)
@@ -938,9 +964,10 @@ TSolveResult TSolver::TSearch::Run()
         Buckets = std::size_t{1} << (63 - __builtin_clzll(TableWords / (BucketSize * EntryWords)));
         // A word of an entry laid out for another key width could pass for a
         // current entry's generation; such a table starts afresh.
-        if (++Generation == 0 || EntryWords != TableLayout) {
+        Generation += 2;
+        if (Generation < 2 || EntryWords != TableLayout) {
             std::memset(Table, 0, TableWords * sizeof(std::uint64_t));
-            Generation = 1;
+            Generation = 2;
             TableLayout = EntryWords;
         }
     }
@@ -949,10 +976,17 @@ TSolveResult TSolver::TSearch::Run()
     for (int budget : {0, 1, 2, 3, 4, 5, 6, 7, 8, 10, 12, 14, 16, 20, 24, Unlimited}) {
         if (budget != Unlimited && !Options.UseTable)
             continue;
-        Cut = false;
-        if (Search(budget))
-            return TSolveResult::Won;
-        if (Aborted || !Cut)
+        // Each limited round once per ordering; the exact round needs only one.
+        bool settled = false;
+        for (int variant = 0; variant < (budget == Unlimited ? 1 : 2) && !settled; ++variant) {
+            Variant = variant;
+            Cut = false;
+            if (Search(budget))
+                return TSolveResult::Won;
+            settled = Aborted || !Cut;
+        }
+        Variant = 0;
+        if (settled)
             break;
     }
     return Aborted ? TSolveResult::Unknown : TSolveResult::Lost;
