@@ -72,7 +72,7 @@ struct TSolver::TSearch {
     TTableMemory TableMemory;
     std::uint64_t* Table = nullptr;
     std::size_t TableWords = 0;  // allocated
-    std::size_t Buckets = 0;     // a power of two
+    std::size_t Buckets = 0;     // below 2^32
     int KeyWords = 1;            // for this solve
     int CardBits = 4;
     int EntryWords = 2;
@@ -201,7 +201,9 @@ struct TSolver::TSearch {
     std::uint64_t Hash(const std::uint64_t* word) const;
     std::uint64_t* Bucket(std::uint64_t hash) const
     {
-        return &Table[(hash & (Buckets - 1)) * BucketSize * static_cast<std::size_t>(EntryWords)];
+        // The hash's high half scaled onto the buckets: no power of two needed.
+        const std::size_t bucket = static_cast<std::size_t>(((hash >> 32) * Buckets) >> 32);
+        return &Table[bucket * BucketSize * static_cast<std::size_t>(EntryWords)];
     }
     int KnownLost(const std::uint64_t* word, std::uint64_t hash, int budget) const;
     void StoreLost(const std::uint64_t* word, std::uint64_t hash, int budget, std::uint64_t work);
@@ -961,7 +963,7 @@ TSolveResult TSolver::TSearch::Run()
             Table = TableMemory.Allocate(TableWords * sizeof(std::uint64_t));
         }
         // Narrower keys pack more entries into the same memory.
-        Buckets = std::size_t{1} << (63 - __builtin_clzll(TableWords / (BucketSize * EntryWords)));
+        Buckets = std::min<std::size_t>(TableWords / (BucketSize * EntryWords), std::size_t{1} << 32);
         // A word of an entry laid out for another key width could pass for a
         // current entry's generation; such a table starts afresh.
         Generation += 2;
