@@ -24,7 +24,7 @@ struct TSolverOptions {
     double MaxSeconds = 0;       // 0: no limit
     // Lost positions remembered, at the widest key; rounded down to a power of
     // two, at least 16. 80 bytes each, allocated once by the solver and reused by
-    // later solves; narrower keys (13 or fewer: 48 bytes) fit more in that space.
+    // later solves; narrower keys (N = 13: 40 bytes) fit more in that space.
     std::size_t TableEntries = std::size_t{1} << 20;
     // Each shortcut can be switched off, so tests can hold it against plain search.
     bool UseTable = true;
