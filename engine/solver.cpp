@@ -77,7 +77,7 @@ struct TSolver::TSearch {
     int CardBits = 4;
     int EntryWords = 2;
     int TableLayout = 0;         // the EntryWords the table's entries were written with
-    // Even, two steps per solve; an entry's low bit tells the ordering that stored
+    // Even, and two more for each solve; an entry's low bit tells the ordering that stored
     // it, since a loss within a budget holds only for its own ordering.
     std::uint32_t Generation = 0;
     std::uint64_t Tag() const { return Generation | static_cast<std::uint32_t>(Variant); }
@@ -159,11 +159,6 @@ struct TSolver::TSearch {
     {
         Apply(move);
         Path.push_back(move);
-    }
-    void UndoLast()
-    {
-        Undo(Path.back());
-        Path.pop_back();
     }
     void DrawStock()
     {
@@ -745,8 +740,8 @@ void TSolver::TSearch::StoreLost(const std::uint64_t* word, std::uint64_t hash, 
                        static_cast<std::uint64_t>(64 - __builtin_clzll(work | 1));
 }
 
-// Moves in order of preference: foundation moves, the one whose foundation's
-// following card is nearest first, then the stock card's places, best first.
+// Moves in order of preference: foundation moves by FoundationScore, then the
+// stock card's places by PlacementScore, best first.
 int TSolver::TSearch::OrderedMoves(TMoves& moves)
 {
     int count = 0;
