@@ -525,10 +525,14 @@ TEST_F(PlayX11Test, AWholeGameWonWithTheMouse)
     ASSERT_TRUE(closed) << "Enter did not close the congratulation";
     EXPECT_TRUE(WaitUntil([&] { return Title() == NormalTitle(n); }, Timeout)) << Title();
     EXPECT_TRUE(WaitUntil([&] { return Shot(Rest) == restAtStart; }, Timeout)) << "no Rest:16 after the win";
-    EXPECT_EQ(Shot(Points), pointsAtStart);
-    EXPECT_EQ(Shot(Back), backDisabled) << "Back is not disabled in the fresh deal";
+    // Under load the parts of the new deal may reach the screen one by one.
+    EXPECT_TRUE(WaitUntil([&] { return Shot(Points) == pointsAtStart; }, Timeout))
+        << "the points are not as at the deal's start";
+    EXPECT_TRUE(WaitUntil([&] { return Shot(Back) == backDisabled; }, Timeout))
+        << "Back is not disabled in the fresh deal";
     for (int f = 1; f <= 4; ++f)
-        EXPECT_EQ(Shot(Foundation(f)), foundationsAtStart[static_cast<std::size_t>(f - 1)])
+        EXPECT_TRUE(WaitUntil(
+            [&] { return Shot(Foundation(f)) == foundationsAtStart[static_cast<std::size_t>(f - 1)]; }, Timeout))
             << "foundation " << f << " is not back at its base card";
     EXPECT_TRUE(AllOneColour(Shot(Row(1))) && AllOneColour(Shot(Row(2))));
     Save(Shot(Table), "after-win", 2);
