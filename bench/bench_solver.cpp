@@ -25,11 +25,13 @@ std::vector<TGame> SeededDeals(int n, RegularSort sort, RuleType rule)
 
 // One solve per iteration, going round the set; the node limit stands for the
 // tool's one-second budget, so a hard deal counts as unknown rather than hanging.
-void SolveBench(benchmark::State& bench, int n, RegularSort sort, RuleType rule)
+// Threaded rows are timed by the clock on the wall, as a player waits.
+void SolveBench(benchmark::State& bench, int n, RegularSort sort, RuleType rule, int threads)
 {
     const std::vector<TGame> deals = SeededDeals(n, sort, rule);
     TSolverOptions options;
     options.MaxNodes = 2000000;
+    options.Threads = threads;
     TSolver solver(options);
     std::size_t next = 0;
     long unknown = 0, nodes = 0;
@@ -41,14 +43,33 @@ void SolveBench(benchmark::State& bench, int n, RegularSort sort, RuleType rule)
         benchmark::DoNotOptimize(solution.Result);
     }
     bench.counters["unknown"] = benchmark::Counter(static_cast<double>(unknown), benchmark::Counter::kAvgIterations);
+    bench.counters["threads"] = threads;
     bench.counters["nodes/s"] = benchmark::Counter(static_cast<double>(nodes), benchmark::Counter::kIsRate);
 }
 
 }  // namespace
 
-BENCHMARK_CAPTURE(SolveBench, Shuffled13, 13, RegularSort::Off, RuleType::Standard)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(SolveBench, Shuffled13Chojin, 13, RegularSort::Off, RuleType::Chojin)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(SolveBench, ReversePlay13, 13, RegularSort::On, RuleType::Standard)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(SolveBench, ReversePlay13Chojin, 13, RegularSort::On, RuleType::Chojin)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(SolveBench, ReversePlay25, 25, RegularSort::On, RuleType::Standard)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(SolveBench, Shuffled21, 21, RegularSort::Off, RuleType::Standard)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(SolveBench, Shuffled13, 13, RegularSort::Off, RuleType::Standard, 1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK_CAPTURE(SolveBench, Shuffled13Threads4, 13, RegularSort::Off, RuleType::Standard, 4)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK_CAPTURE(SolveBench, Shuffled13Chojin, 13, RegularSort::Off, RuleType::Chojin, 1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK_CAPTURE(SolveBench, Shuffled13ChojinThreads4, 13, RegularSort::Off, RuleType::Chojin, 4)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK_CAPTURE(SolveBench, ReversePlay13, 13, RegularSort::On, RuleType::Standard, 1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK_CAPTURE(SolveBench, ReversePlay13Chojin, 13, RegularSort::On, RuleType::Chojin, 1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK_CAPTURE(SolveBench, ReversePlay25, 25, RegularSort::On, RuleType::Standard, 1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK_CAPTURE(SolveBench, Shuffled21, 21, RegularSort::Off, RuleType::Standard, 1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <new>
+#include <thread>
 
 #include <sys/mman.h>
 
@@ -34,6 +35,10 @@ constexpr int Unlimited = 0xFFFF;
 // the step between placement scores that leaves room to break ties by it.
 constexpr int NeededNever = 2000;
 constexpr int TieScale = 2048;
+// The least spread of the offsets that searches after the first add to move
+// scores; the second search uses it, the third four times it, the fourth sixteen.
+constexpr int PlacementJitter = 16 * TieScale;
+constexpr int FoundationJitter = 2 * TieScale;
 
 // The table lives in its own mapping: pages the search never touches cost
 // nothing, and large pages spare the search most of its address-translation
@@ -132,6 +137,14 @@ struct TSolver::TSearch {
     // Which of two move orderings the round follows: wins that one ordering
     // buries deep the other often finds within a few deviations.
     int Variant = 0;
+    // Searches side by side differ in how they break near-ties: from the second
+    // on, each move's score gets a small offset drawn from the position's hash and
+    // the search's own seed, so an ordering is still a function of the position.
+    int Flavor = 0;
+    std::uint64_t NodeHash = 0;  // of the position whose moves are being ordered
+    int Jitter(const TSolverMove& move, int scale) const;
+    const std::atomic<bool>* Stop = nullptr;  // set once another search has decided
+    TSolveResult Result = TSolveResult::Unknown;
     std::chrono::steady_clock::time_point Deadline;
 
     // Scratch for the proof of loss, kept here so no node allocates.
@@ -372,6 +385,8 @@ bool TSolver::TSearch::OutOfBudget()
 {
     ++Nodes;
     if (Options.MaxNodes != 0 && Nodes > Options.MaxNodes)
+        Aborted = true;
+    else if (Stop != nullptr && Nodes % 64 == 0 && Stop->load(std::memory_order_relaxed))
         Aborted = true;
     else if (Options.MaxSeconds > 0 && Nodes % 1024 == 0 && std::chrono::steady_clock::now() >= Deadline)
         Aborted = true;
@@ -740,6 +755,23 @@ void TSolver::TSearch::StoreLost(const std::uint64_t* word, std::uint64_t hash, 
                        static_cast<std::uint64_t>(64 - __builtin_clzll(work | 1));
 }
 
+// Placement scores step by TieScale for each unit of Need (16 a stock card to
+// wait), foundation scores by TieScale a stock card: small offsets reorder only
+// moves whose scores lie a card or two apart, large ones moves some way apart.
+// No spread that was tried suited every deal, hence one per search.
+int TSolver::TSearch::Jitter(const TSolverMove& move, int scale) const
+{
+    if (Flavor == 0)
+        return 0;
+    scale <<= 2 * ((Flavor - 1) % 3);
+    std::uint64_t h = (NodeHash ^ (static_cast<std::uint64_t>(Flavor) << 40)) +
+                      (static_cast<std::uint64_t>(move.Source) << 8 | move.Target) * 0x9E3779B97F4A7C15ULL;
+    h ^= h >> 29;
+    h *= 0xBF58476D1CE4E5B9ULL;
+    h ^= h >> 32;
+    return static_cast<int>(h % static_cast<std::uint64_t>(scale));
+}
+
 // Moves in order of preference: foundation moves by FoundationScore, then the
 // stock card's places by PlacementScore, best first.
 int TSolver::TSearch::OrderedMoves(TMoves& moves)
@@ -760,7 +792,7 @@ int TSolver::TSearch::OrderedMoves(TMoves& moves)
     if (count > 1) {
         std::array<int, 4 * 5> score{};
         for (int i = 0; i < count; ++i)
-            score[i] = FoundationScore(moves[i]);
+            score[i] = FoundationScore(moves[i]) + Jitter(moves[i], FoundationJitter);
         for (int i = 1; i < count; ++i)
             for (int k = i; k > 0 && score[k] > score[k - 1]; --k) {
                 std::swap(score[k], score[k - 1]);
@@ -779,8 +811,9 @@ int TSolver::TSearch::OrderedMoves(TMoves& moves)
                 ++Counts.SymmetrySkips;
                 continue;
             }
-            score[count - first] = PlacementScore(card, d) * TieScale;
-            moves[count++] = {StockCode, static_cast<TByte>(d)};
+            moves[count] = {StockCode, static_cast<TByte>(d)};
+            score[count - first] = PlacementScore(card, d) * TieScale + Jitter(moves[count], PlacementJitter);
+            ++count;
         }
         // Ties go to the pile whose buried cards are needed latest; only ties
         // pay for looking under the tops.
@@ -872,6 +905,7 @@ bool TSolver::TSearch::Search(int budget)
         if (stockOnly)
             key[0] |= std::uint64_t{1} << 63;  // the first word's counts never reach its last bit
         hash = Hash(key);
+        NodeHash = hash;
         const char* bucket = reinterpret_cast<const char*>(Bucket(hash));
         for (int line = 0; line < BucketSize * EntryWords * 8; line += 64)
             __builtin_prefetch(bucket + line);
@@ -989,28 +1023,60 @@ TSolveResult TSolver::TSearch::Run()
     return Aborted ? TSolveResult::Unknown : TSolveResult::Lost;
 }
 
-TSolver::TSolver(const TSolverOptions& options) : Settings(options), Search(std::make_unique<TSearch>())
+TSolver::TSolver(const TSolverOptions& options) : Settings(options)
 {
-    Search->Options = options;
+    const int threads = std::clamp(options.Threads, 1, MaxThreads);
+    for (int t = 0; t < threads; ++t) {
+        Searches.push_back(std::make_unique<TSearch>());
+        TSearch& search = *Searches.back();
+        search.Options = options;
+        search.Options.TableEntries = std::max<std::size_t>(16, options.TableEntries / static_cast<std::size_t>(threads));
+        search.Flavor = t;
+        if (threads > 1)
+            search.Stop = &Decided;
+    }
 }
 
 TSolver::~TSolver() = default;
 
 TSolution TSolver::Solve(const TGame& game, RuleType ruleType)
 {
-    Search->Load(game, ruleType);
+    for (auto& search : Searches)
+        search->Load(game, ruleType);
+    if (Searches.size() == 1) {
+        Searches[0]->Result = Searches[0]->Run();
+    } else {
+        Decided.store(false);
+        const auto run = [this](TSearch* search) {
+            search->Result = search->Run();
+            if (search->Result != TSolveResult::Unknown)
+                Decided.store(true, std::memory_order_relaxed);
+        };
+        std::vector<std::thread> helpers;
+        for (std::size_t t = 1; t < Searches.size(); ++t)
+            helpers.emplace_back(run, Searches[t].get());
+        run(Searches[0].get());
+        for (std::thread& helper : helpers)
+            helper.join();
+    }
+    // The searches are exact, so all that decided agree; the first in order reports.
+    std::size_t chosen = 0;
+    while (chosen + 1 < Searches.size() && Searches[chosen]->Result == TSolveResult::Unknown)
+        ++chosen;
+    const TSearch& search = *Searches[chosen];
     TSolution solution;
-    solution.Result = Search->Run();
-    solution.ForcedMoves = Search->Counts.ForcedMoves;
-    solution.OrderProofs = Search->Counts.OrderProofs;
-    solution.BuriedProofs = Search->Counts.BuriedProofs;
-    solution.ReachProofs = Search->Counts.ReachProofs;
-    solution.TableHits = Search->Counts.TableHits;
-    solution.SymmetrySkips = Search->Counts.SymmetrySkips;
-    solution.OrderSkips = Search->Counts.OrderSkips;
-    solution.Nodes = Search->Nodes;
+    solution.Result = search.Result;
+    solution.ForcedMoves = search.Counts.ForcedMoves;
+    solution.OrderProofs = search.Counts.OrderProofs;
+    solution.BuriedProofs = search.Counts.BuriedProofs;
+    solution.ReachProofs = search.Counts.ReachProofs;
+    solution.TableHits = search.Counts.TableHits;
+    solution.SymmetrySkips = search.Counts.SymmetrySkips;
+    solution.OrderSkips = search.Counts.OrderSkips;
+    for (const auto& each : Searches)
+        solution.Nodes += each->Nodes;
     if (solution.Result == TSolveResult::Won)
-        solution.Moves = Search->Path;
+        solution.Moves = search.Path;
     return solution;
 }
 

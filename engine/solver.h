@@ -4,6 +4,7 @@
 
 #include "game.h"
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -19,6 +20,8 @@ struct TSolverMove {
     friend bool operator==(const TSolverMove&, const TSolverMove&) = default;
 };
 
+constexpr int MaxThreads = 64;
+
 struct TSolverOptions {
     std::uint64_t MaxNodes = 0;  // 0: no limit
     double MaxSeconds = 0;       // 0: no limit
@@ -26,6 +29,11 @@ struct TSolverOptions {
     // two, at least 16. 80 bytes each, allocated once by the solver and reused by
     // later solves; narrower keys (N = 13: 40 bytes) fit more in that space.
     std::size_t TableEntries = std::size_t{1} << 20;
+    // Searches run side by side, each on its own thread under its own move
+    // ordering, each with its share of the table and the whole node and time
+    // limits; the first to decide stops the others. Hard deals that one ordering
+    // leaves undecided another often wins at once. 1 to MaxThreads.
+    int Threads = 1;
     // Each shortcut can be switched off, so tests can hold it against plain search.
     bool UseTable = true;
     bool UseForcedMoves = true;
@@ -69,7 +77,8 @@ public:
 private:
     struct TSearch;
     TSolverOptions Settings;
-    std::unique_ptr<TSearch> Search;
+    std::vector<std::unique_ptr<TSearch>> Searches;
+    std::atomic<bool> Decided{false};
 };
 
 // A fresh solver for one position.

@@ -105,6 +105,10 @@ INSTANTIATE_TEST_SUITE_P(
                   "--seed must be a whole number from 0 to 4294967295, not '4294967296'"},
         TBadInput{"DealsZero", {"--seed", "1", "--deals", "0"},
                   "--deals must be a whole number from 1 to 10000000, not '0'"},
+        TBadInput{"ThreadsZero", {"--seed", "1", "--threads", "0"},
+                  "--threads must be a whole number from 1 to 64, not '0'"},
+        TBadInput{"ThreadsTooMany", {"--seed", "1", "--threads", "65"},
+                  "--threads must be a whole number from 1 to 64, not '65'"},
         TBadInput{"TimeLimitNotANumber", {"--seed", "1", "--time-limit", "1e3"},
                   "--time-limit must be a number of seconds from 0 to 86400, not '1e3'"},
         TBadInput{"NeitherSeedNorStock", {"--max", "13"},
@@ -133,7 +137,7 @@ TEST(SolveToolTest, HelpDescribesEveryOption)
     const TRun run = RunTool({"--help"});
     EXPECT_EQ(run.ExitCode, 0);
     for (const char* option : {"--max", "--chojin", "--regular", "--seed", "--deals", "--stock", "--time-limit",
-                               "--node-limit", "--each", "--jobs", "--help"})
+                               "--node-limit", "--each", "--threads", "--jobs", "--help"})
         EXPECT_NE(run.Out.find(option), std::string::npos) << option;
 }
 

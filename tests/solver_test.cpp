@@ -144,7 +144,8 @@ struct TVariant {
     TSolverOptions options;
 };
 
-// All shortcuts on; the table alone; each other shortcut alone beside the table.
+// All shortcuts on; the table alone; each other shortcut alone beside the table;
+// all on with three searches at once.
 std::vector<TVariant> Variants()
 {
     TSolverOptions none;
@@ -167,6 +168,10 @@ std::vector<TVariant> Variants()
     variants.push_back({"reach proof", reach});
     variants.push_back({"symmetry", symmetry});
     variants.push_back({"move order", moveOrder});
+    // Searches side by side under other orderings must not change an answer either.
+    TSolverOptions sideBySide;
+    sideBySide.Threads = 3;
+    variants.push_back({"three threads", sideBySide});
     return variants;
 }
 

@@ -48,8 +48,13 @@ Options:
                    Unlike the time limit, it gives the same results on a busy
                    machine
   --each           with --seed, one line for each game: result, time, stock
-  --jobs J         with --seed, solve J games at a time on J threads (default 1,
-                   at most 256); the games dealt are the same for any J
+  --threads T      search each game T ways at once, on T threads, each way
+                   under its own move ordering, until one decides it (default 4,
+                   at most 64); the limits hold for each way. Results depend
+                   on T, not on the machine, when the node limit is set
+  --jobs J         with --seed, solve J games at a time, each with its T
+                   threads (default 1, at most 256); the games dealt are the
+                   same for any J
   --help           show this text
 
 Output: for --stock, and for --seed with a single deal, the result and the
@@ -81,6 +86,7 @@ struct TArguments {
     std::optional<std::string> Stock;
     double TimeLimit = 10;
     int Jobs = 1;
+    int Threads = 4;
     std::uint64_t NodeLimit = 0;
     bool Each = false;
     bool Help = false;
@@ -136,7 +142,7 @@ std::string Quoted(std::string_view text)
 TArguments ParseArguments(int argc, char** argv)
 {
     TArguments arguments;
-    std::optional<std::string> maxText, seedText, dealsText, timeText, jobsText, nodesText;
+    std::optional<std::string> maxText, seedText, dealsText, timeText, jobsText, nodesText, threadsText;
     bool seenChojin = false, seenRegular = false, seenEach = false;
     for (int i = 1; i < argc; ++i) {
         const std::string_view arg = argv[i];
@@ -181,6 +187,8 @@ TArguments ParseArguments(int argc, char** argv)
             slot = &jobsText;
         else if (name == "--node-limit")
             slot = &nodesText;
+        else if (name == "--threads")
+            slot = &threadsText;
         else if (name == "--stock")
             slot = &arguments.Stock;
         if (!slot)
@@ -236,6 +244,13 @@ TArguments ParseArguments(int argc, char** argv)
         if (!jobs || *jobs == 0)
             throw TUsageError{"--jobs must be a whole number from 1 to 256, not " + Quoted(*jobsText)};
         arguments.Jobs = static_cast<int>(*jobs);
+    }
+    if (threadsText) {
+        const auto threads = ParseWhole(*threadsText, MaxThreads);
+        if (!threads || *threads == 0)
+            throw TUsageError{"--threads must be a whole number from 1 to " + std::to_string(MaxThreads) + ", not " +
+                              Quoted(*threadsText)};
+        arguments.Threads = static_cast<int>(*threads);
     }
     if (arguments.Seed && arguments.Stock)
         throw TUsageError{"--seed and --stock cannot be used together"};
@@ -432,6 +447,7 @@ int Run(const TArguments& arguments)
     TSolverOptions options;
     options.MaxSeconds = arguments.TimeLimit;
     options.MaxNodes = arguments.NodeLimit;
+    options.Threads = arguments.Threads;
     TSolver solver(options);
     const char* piles = arguments.Chojin ? "3 discard piles (Chojin)" : "4 discard piles";
 
