@@ -4,11 +4,16 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstdlib>
 #include <cstring>
+#include <exception>
+#include <mutex>
 #include <new>
 #include <thread>
+#include <utility>
 
 #include <sys/mman.h>
 
@@ -145,6 +150,10 @@ struct TSolver::TSearch {
     int Jitter(const TSolverMove& move, int scale) const;
     const std::atomic<bool>* Stop = nullptr;  // set once another search has decided
     TSolveResult Result = TSolveResult::Unknown;
+    // The first search wakes the others when its node count reaches WakeAt.
+    TSolver* Owner = nullptr;
+    std::uint64_t WakeAt = 0;
+    std::exception_ptr Failure;  // on a helper's thread, handed to the caller
     std::chrono::steady_clock::time_point Deadline;
 
     // Scratch for the proof of loss, kept here so no node allocates.
@@ -162,7 +171,7 @@ struct TSolver::TSearch {
 
     void Load(const TGame& game, RuleType ruleType);
     bool CardsMatchSlots() const;
-    TSolveResult Run();
+    TSolveResult Run(std::chrono::steady_clock::time_point deadline);
 
     void Advance(int f);
     void Retreat(int f);
@@ -384,6 +393,8 @@ void TSolver::TSearch::Undo(const TSolverMove& move)
 bool TSolver::TSearch::OutOfBudget()
 {
     ++Nodes;
+    if (Nodes == WakeAt)
+        Owner->WakeHelpers();
     if (Options.MaxNodes != 0 && Nodes > Options.MaxNodes)
         Aborted = true;
     else if (Stop != nullptr && Nodes % 64 == 0 && Stop->load(std::memory_order_relaxed))
@@ -964,7 +975,7 @@ bool TSolver::TSearch::Search(int budget)
     return lost();
 }
 
-TSolveResult TSolver::TSearch::Run()
+TSolveResult TSolver::TSearch::Run(std::chrono::steady_clock::time_point deadline)
 {
     Path.clear();
     // A stock card moves at most twice, so the path never grows past this.
@@ -973,9 +984,7 @@ TSolveResult TSolver::TSearch::Run()
     Counts = {};
     Aborted = false;
     if (Options.MaxSeconds > 0)
-        Deadline = std::chrono::steady_clock::now() +
-                   std::chrono::duration_cast<std::chrono::steady_clock::duration>(
-                       std::chrono::duration<double>(Options.MaxSeconds));
+        Deadline = deadline;
     // Cards on a pile out of play can never move again.
     if (Piles == 3 && PileCount[4] > 0)
         return TSolveResult::Lost;
@@ -990,6 +999,9 @@ TSolveResult TSolver::TSearch::Run()
                 entries *= 2;
             TableWords = entries * entryWords;
             Table = TableMemory.Allocate(TableWords * sizeof(std::uint64_t));
+            // Fresh pages read as zero, an empty entry for any layout; clearing
+            // them would make every page at once instead of as the search needs it.
+            TableLayout = EntryWords;
         }
         // Narrower keys pack more entries into the same memory.
         Buckets = std::min<std::size_t>(TableWords / (BucketSize * EntryWords), std::size_t{1} << 32);
@@ -1023,46 +1035,150 @@ TSolveResult TSolver::TSearch::Run()
     return Aborted ? TSolveResult::Unknown : TSolveResult::Lost;
 }
 
+// Threads made once per solver and kept: making and joining a thread costs
+// about as much as solving an easy deal. They sleep between rounds.
+struct TSolver::TPool {
+    std::atomic<bool> Decided{false};
+    std::mutex Lock;
+    std::condition_variable Wake, Idle;
+    std::uint64_t Round = 0;  // one more each time the helpers are woken
+    int Busy = 0;
+    bool Quit = false;
+    const TGame* Game = nullptr;
+    RuleType Rule = RuleType::Standard;
+    std::chrono::steady_clock::time_point Deadline;
+    std::vector<std::thread> Threads;
+};
+
+namespace {
+
+// The first search wakes the others after this many positions: most reverse-play
+// deals are decided sooner, before the others could have started; any other deal
+// gains from them from its start.
+constexpr std::uint64_t HelpAfter = 64;
+
+}  // namespace
+
 TSolver::TSolver(const TSolverOptions& options) : Settings(options)
 {
     const int threads = std::clamp(options.Threads, 1, MaxThreads);
+    if (threads > 1)
+        Pool = std::make_unique<TPool>();
     for (int t = 0; t < threads; ++t) {
         Searches.push_back(std::make_unique<TSearch>());
         TSearch& search = *Searches.back();
         search.Options = options;
         search.Options.TableEntries = std::max<std::size_t>(16, options.TableEntries / static_cast<std::size_t>(threads));
         search.Flavor = t;
-        if (threads > 1)
-            search.Stop = &Decided;
+        if (Pool)
+            search.Stop = &Pool->Decided;
+    }
+    if (!Pool)
+        return;
+    try {
+        for (int t = 1; t < threads; ++t)
+            StartHelper(*Searches[static_cast<std::size_t>(t)]);
+    } catch (...) {
+        StopHelpers();
+        throw;
     }
 }
 
-TSolver::~TSolver() = default;
+// A helper sleeps until it is woken for a solve or told to quit.
+void TSolver::StartHelper(TSearch& search)
+{
+    Pool->Threads.emplace_back([&pool = *Pool, &search] {
+        std::uint64_t seen = 0;
+        for (;;) {
+            {
+                std::unique_lock<std::mutex> guard(pool.Lock);
+                pool.Wake.wait(guard, [&] { return pool.Quit || pool.Round != seen; });
+                if (pool.Quit)
+                    return;
+                seen = pool.Round;
+            }
+            try {
+                search.Load(*pool.Game, pool.Rule);
+                search.Result = search.Run(pool.Deadline);
+            } catch (...) {
+                search.Failure = std::current_exception();
+            }
+            if (search.Result != TSolveResult::Unknown || search.Failure)
+                pool.Decided.store(true, std::memory_order_relaxed);
+            std::lock_guard<std::mutex> guard(pool.Lock);
+            if (--pool.Busy == 0)
+                pool.Idle.notify_one();
+        }
+    });
+}
+
+void TSolver::StopHelpers()
+{
+    {
+        std::lock_guard<std::mutex> guard(Pool->Lock);
+        Pool->Quit = true;
+    }
+    Pool->Wake.notify_all();
+    for (std::thread& thread : Pool->Threads)
+        thread.join();
+}
+
+TSolver::~TSolver()
+{
+    if (Pool)
+        StopHelpers();
+}
+
+void TSolver::WakeHelpers()
+{
+    {
+        std::lock_guard<std::mutex> guard(Pool->Lock);
+        Pool->Busy = static_cast<int>(Pool->Threads.size());
+        ++Pool->Round;
+    }
+    Pool->Wake.notify_all();
+}
 
 TSolution TSolver::Solve(const TGame& game, RuleType ruleType)
 {
-    for (auto& search : Searches)
-        search->Load(game, ruleType);
-    if (Searches.size() == 1) {
-        Searches[0]->Result = Searches[0]->Run();
-    } else {
-        Decided.store(false);
-        const auto run = [this](TSearch* search) {
-            search->Result = search->Run();
-            if (search->Result != TSolveResult::Unknown)
-                Decided.store(true, std::memory_order_relaxed);
-        };
-        std::vector<std::thread> helpers;
-        for (std::size_t t = 1; t < Searches.size(); ++t)
-            helpers.emplace_back(run, Searches[t].get());
-        run(Searches[0].get());
-        for (std::thread& helper : helpers)
-            helper.join();
+    const auto deadline = std::chrono::steady_clock::now() +
+                          std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                              std::chrono::duration<double>(std::max(0.0, Settings.MaxSeconds)));
+    TSearch& first = *Searches[0];
+    first.Load(game, ruleType);
+    if (Pool) {
+        for (std::size_t t = 1; t < Searches.size(); ++t) {
+            Searches[t]->Result = TSolveResult::Unknown;
+            Searches[t]->Nodes = 0;
+        }
+        Pool->Decided.store(false);
+        Pool->Game = &game;
+        Pool->Rule = ruleType;
+        Pool->Deadline = deadline;
+        first.Owner = this;
+        first.WakeAt = HelpAfter;
     }
+    try {
+        first.Result = first.Run(deadline);
+    } catch (...) {
+        first.Failure = std::current_exception();
+    }
+    if (Pool) {
+        first.WakeAt = 0;
+        if (first.Result != TSolveResult::Unknown || first.Failure)
+            Pool->Decided.store(true, std::memory_order_relaxed);
+        // The helpers read the caller's game: none may outlive this call.
+        std::unique_lock<std::mutex> guard(Pool->Lock);
+        Pool->Idle.wait(guard, [&] { return Pool->Busy == 0; });
+    }
+    for (auto& search : Searches)
+        if (search->Failure)
+            std::rethrow_exception(std::exchange(search->Failure, nullptr));
     // The searches are exact, so all that decided agree; the first in order reports.
     std::size_t chosen = 0;
-    while (chosen + 1 < Searches.size() && Searches[chosen]->Result == TSolveResult::Unknown)
-        ++chosen;
+    for (std::size_t t = Searches.size(); t-- > 0;)
+        if (Searches[t]->Result != TSolveResult::Unknown)
+            chosen = t;
     const TSearch& search = *Searches[chosen];
     TSolution solution;
     solution.Result = search.Result;

@@ -4,7 +4,6 @@
 
 #include "game.h"
 
-#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -76,9 +75,13 @@ public:
 
 private:
     struct TSearch;
+    struct TPool;
     TSolverOptions Settings;
     std::vector<std::unique_ptr<TSearch>> Searches;
-    std::atomic<bool> Decided{false};
+    std::unique_ptr<TPool> Pool;  // threads for the searches after the first
+    void StartHelper(TSearch& search);
+    void WakeHelpers();
+    void StopHelpers();
 };
 
 // A fresh solver for one position.
