@@ -345,7 +345,7 @@ TEST_F(PlayX11Test, TheStocksCardGoesOntoARowAndOntoAFoundationThatTakesIt)
     ASSERT_GT(first, 0) << "no card named in the title at the press";
     DropOnTaker(At(Row(1)), n);
     EXPECT_TRUE(WaitUntil([&] { return !AllOneColour(Shot(Row(1))); }, Timeout)) << "row 1 stayed empty";
-    EXPECT_NE(Shot(Rest), restBefore) << "the stock count stayed";
+    EXPECT_TRUE(WaitUntil([&] { return Shot(Rest) != restBefore; }, Timeout)) << "the stock count stayed";
     EXPECT_EQ(Press(At(Row(1))), first) << "row 1's top card is not the card dropped";
     X.Release(Left);
     ASSERT_TRUE(WaitUntil([&] { return Title() == NormalTitle(n); }, Timeout));
@@ -363,7 +363,7 @@ TEST_F(PlayX11Test, TheStocksCardGoesOntoARowAndOntoAFoundationThatTakesIt)
             DropOnTaker(At(Foundation(f)), n);
             EXPECT_TRUE(WaitUntil([&] { return Ink(Shot(Foundation(f))) == Ink(stockCell); }, Timeout))
                 << "foundation " << f << " does not show the " << face << " the stock showed";
-            EXPECT_NE(Shot(Points), pointsBefore) << "the points stayed";
+            EXPECT_TRUE(WaitUntil([&] { return Shot(Points) != pointsBefore; }, Timeout)) << "the points stayed";
             played = true;
         }
         if (!played)
