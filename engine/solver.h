@@ -24,9 +24,10 @@ constexpr int MaxThreads = 64;
 struct TSolverOptions {
     std::uint64_t MaxNodes = 0;  // 0: no limit
     double MaxSeconds = 0;       // 0: no limit
-    // Lost positions remembered, at the widest key; rounded down to a power of
-    // two, at least 16. 80 bytes each, allocated once by the solver and reused by
-    // later solves; narrower keys (N = 13: 40 bytes) fit more in that space.
+    // Lost positions remembered, at the widest key, by all searches together;
+    // each search's share is rounded down to a power of two, at least 16. 80 bytes
+    // each, allocated once by the solver and reused by later solves; narrower keys
+    // (N = 13: 40 bytes) fit more in that space.
     std::size_t TableEntries = std::size_t{1} << 20;
     // Searches run side by side, each on its own thread under its own move
     // ordering, each with its share of the table and the whole node and time
