@@ -534,7 +534,8 @@ TEST_F(PlayX11Test, AWholeGameWonWithTheMouse)
         EXPECT_TRUE(WaitUntil(
             [&] { return Shot(Foundation(f)) == foundationsAtStart[static_cast<std::size_t>(f - 1)]; }, Timeout))
             << "foundation " << f << " is not back at its base card";
-    EXPECT_TRUE(AllOneColour(Shot(Row(1))) && AllOneColour(Shot(Row(2))));
+    EXPECT_TRUE(WaitUntil([&] { return AllOneColour(Shot(Row(1))) && AllOneColour(Shot(Row(2))); }, Timeout))
+        << "the rows are not empty in the fresh deal";
     Save(Shot(Table), "after-win", 2);
 }
 

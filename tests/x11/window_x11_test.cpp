@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
 #include <memory>
 #include <string>
@@ -78,9 +79,14 @@ TEST_F(WindowX11Test, TheFirstDealAsTheScreenShowsIt)
         {"foundation cell 4", {30, 126}, qRgb(255, 255, 255)},
         {"stock cell", {49, 160}, qRgb(255, 255, 0)},
     };
-    // Wait for the first paint, then compare every sample.
-    ASSERT_TRUE(WaitUntil([&] { return X.Grab(QRect(client + QPoint(300, 16), QSize(1, 1))).pixel(0, 0) == qRgb(255, 255, 0); }, 10000));
-    const QImage shot = X.Grab(QRect(client, QSize(ClientWidth, ClientHeight)));
+    // Wait for the first paint, and under load for all of it, then compare every sample.
+    QImage shot;
+    const auto allMatch = [&] {
+        shot = X.Grab(QRect(client, QSize(ClientWidth, ClientHeight)));
+        return std::all_of(std::begin(samples), std::end(samples),
+                           [&](const Sample& s) { return shot.pixel(s.point) == s.colour; });
+    };
+    WaitUntil(allMatch, 10000);
     for (const Sample& s : samples)
         EXPECT_EQ(QColor(shot.pixel(s.point)).name().toStdString(), QColor(s.colour).name().toStdString()) << s.where;
 
