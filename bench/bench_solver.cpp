@@ -4,6 +4,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <string>
 #include <vector>
 
 namespace {
@@ -47,29 +48,32 @@ void SolveBench(benchmark::State& bench, int n, RegularSort sort, RuleType rule,
     bench.counters["nodes/s"] = benchmark::Counter(static_cast<double>(nodes), benchmark::Counter::kIsRate);
 }
 
-}  // namespace
+struct TRow {
+    const char* Name;
+    int N;
+    RegularSort Sort;
+    RuleType Rule;
+    int Threads;
+};
 
-BENCHMARK_CAPTURE(SolveBench, Shuffled13, 13, RegularSort::Off, RuleType::Standard, 1)
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime();
-BENCHMARK_CAPTURE(SolveBench, Shuffled13Threads4, 13, RegularSort::Off, RuleType::Standard, 4)
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime();
-BENCHMARK_CAPTURE(SolveBench, Shuffled13Chojin, 13, RegularSort::Off, RuleType::Chojin, 1)
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime();
-BENCHMARK_CAPTURE(SolveBench, Shuffled13ChojinThreads4, 13, RegularSort::Off, RuleType::Chojin, 4)
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime();
-BENCHMARK_CAPTURE(SolveBench, ReversePlay13, 13, RegularSort::On, RuleType::Standard, 1)
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime();
-BENCHMARK_CAPTURE(SolveBench, ReversePlay13Chojin, 13, RegularSort::On, RuleType::Chojin, 1)
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime();
-BENCHMARK_CAPTURE(SolveBench, ReversePlay25, 25, RegularSort::On, RuleType::Standard, 1)
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime();
-BENCHMARK_CAPTURE(SolveBench, Shuffled21, 21, RegularSort::Off, RuleType::Standard, 1)
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime();
+constexpr TRow Rows[] = {
+    {"Shuffled13", 13, RegularSort::Off, RuleType::Standard, 1},
+    {"Shuffled13Threads4", 13, RegularSort::Off, RuleType::Standard, 4},
+    {"Shuffled13Chojin", 13, RegularSort::Off, RuleType::Chojin, 1},
+    {"Shuffled13ChojinThreads4", 13, RegularSort::Off, RuleType::Chojin, 4},
+    {"ReversePlay13", 13, RegularSort::On, RuleType::Standard, 1},
+    {"ReversePlay13Chojin", 13, RegularSort::On, RuleType::Chojin, 1},
+    {"ReversePlay25", 25, RegularSort::On, RuleType::Standard, 1},
+    {"Shuffled21", 21, RegularSort::Off, RuleType::Standard, 1},
+};
+
+const bool Registered = [] {
+    for (const TRow& row : Rows)
+        benchmark::RegisterBenchmark((std::string("SolveBench/") + row.Name).c_str(), SolveBench, row.N, row.Sort,
+                                     row.Rule, row.Threads)
+            ->Unit(benchmark::kMillisecond)
+            ->UseRealTime();
+    return true;
+}();
+
+}  // namespace
