@@ -139,6 +139,16 @@ std::string Quoted(std::string_view text)
     return "'" + std::string(text) + "'";
 }
 
+// The value of a whole-number option, from low to high, or one line naming the fault.
+std::uint64_t WholeOption(const std::string& text, const char* option, std::uint64_t low, std::uint64_t high)
+{
+    const auto value = ParseWhole(text, high);
+    if (!value || *value < low)
+        throw TUsageError{std::string(option) + " must be a whole number from " + std::to_string(low) + " to " +
+                          std::to_string(high) + ", not " + Quoted(text)};
+    return *value;
+}
+
 TArguments ParseArguments(int argc, char** argv)
 {
     TArguments arguments;
@@ -215,43 +225,22 @@ TArguments ParseArguments(int argc, char** argv)
             throw TUsageError{"--max must be an odd number from 5 to 25, not " + Quoted(*maxText)};
         arguments.MaxNumber = static_cast<int>(*n);
     }
-    if (seedText) {
-        const auto seed = ParseWhole(*seedText, UINT32_MAX);
-        if (!seed)
-            throw TUsageError{"--seed must be a whole number from 0 to 4294967295, not " + Quoted(*seedText)};
-        arguments.Seed = static_cast<std::uint32_t>(*seed);
-    }
-    if (dealsText) {
-        const auto deals = ParseWhole(*dealsText, 10000000);
-        if (!deals || *deals == 0)
-            throw TUsageError{"--deals must be a whole number from 1 to 10000000, not " + Quoted(*dealsText)};
-        arguments.Deals = static_cast<long>(*deals);
-    }
+    if (seedText)
+        arguments.Seed = static_cast<std::uint32_t>(WholeOption(*seedText, "--seed", 0, UINT32_MAX));
+    if (dealsText)
+        arguments.Deals = static_cast<long>(WholeOption(*dealsText, "--deals", 1, 10000000));
     if (timeText) {
         const auto seconds = ParseSeconds(*timeText, 86400);
         if (!seconds)
             throw TUsageError{"--time-limit must be a number of seconds from 0 to 86400, not " + Quoted(*timeText)};
         arguments.TimeLimit = *seconds;
     }
-    if (nodesText) {
-        const auto nodes = ParseWhole(*nodesText, 1000000000000ULL);
-        if (!nodes)
-            throw TUsageError{"--node-limit must be a whole number from 0 to 1000000000000, not " + Quoted(*nodesText)};
-        arguments.NodeLimit = *nodes;
-    }
-    if (jobsText) {
-        const auto jobs = ParseWhole(*jobsText, 256);
-        if (!jobs || *jobs == 0)
-            throw TUsageError{"--jobs must be a whole number from 1 to 256, not " + Quoted(*jobsText)};
-        arguments.Jobs = static_cast<int>(*jobs);
-    }
-    if (threadsText) {
-        const auto threads = ParseWhole(*threadsText, MaxThreads);
-        if (!threads || *threads == 0)
-            throw TUsageError{"--threads must be a whole number from 1 to " + std::to_string(MaxThreads) + ", not " +
-                              Quoted(*threadsText)};
-        arguments.Threads = static_cast<int>(*threads);
-    }
+    if (nodesText)
+        arguments.NodeLimit = WholeOption(*nodesText, "--node-limit", 0, 1000000000000ULL);
+    if (jobsText)
+        arguments.Jobs = static_cast<int>(WholeOption(*jobsText, "--jobs", 1, 256));
+    if (threadsText)
+        arguments.Threads = static_cast<int>(WholeOption(*threadsText, "--threads", 1, MaxThreads));
     if (arguments.Seed && arguments.Stock)
         throw TUsageError{"--seed and --stock cannot be used together"};
     if (!arguments.Seed && !arguments.Stock)
