@@ -2,6 +2,8 @@
 // interchangeable discard piles and a bounded table of positions known lost.
 #include "solver.h"
 
+#include "sat_search.h"
+
 #include <algorithm>
 #include <array>
 #include <atomic>
@@ -146,13 +148,17 @@ struct TSolver::TSearch {
     // on, each move's score gets a small offset drawn from the position's hash and
     // the search's own seed, so an ordering is still a function of the position.
     int Flavor = 0;
+    bool Satisfiability = false;  // this search poses the position as one satisfiability problem
+    TSatSearch Sat;
     std::uint64_t NodeHash = 0;  // of the position whose moves are being ordered
     int Jitter(const TSolverMove& move, int scale) const;
     const std::atomic<bool>* Stop = nullptr;  // set once another search has decided
     TSolveResult Result = TSolveResult::Unknown;
-    // The first search wakes the others when its node count reaches WakeAt.
+    // The first search wakes the other depth-first searches when its node count
+    // reaches WakeAt, the satisfiability search at SatWakeAt.
     TSolver* Owner = nullptr;
     std::uint64_t WakeAt = 0;
+    std::uint64_t SatWakeAt = 0;
     std::exception_ptr Failure;  // on a helper's thread, handed to the caller
     std::chrono::steady_clock::time_point Deadline;
 
@@ -172,6 +178,7 @@ struct TSolver::TSearch {
     void Load(const TGame& game, RuleType ruleType);
     bool CardsMatchSlots() const;
     TSolveResult Run(std::chrono::steady_clock::time_point deadline);
+    TSolveResult RunSatisfiability(const TGame& game, RuleType ruleType, std::chrono::steady_clock::time_point deadline);
 
     void Advance(int f);
     void Retreat(int f);
@@ -394,7 +401,9 @@ bool TSolver::TSearch::OutOfBudget()
 {
     ++Nodes;
     if (Nodes == WakeAt)
-        Owner->WakeHelpers();
+        Owner->WakeHelpers(false);
+    if (Nodes == SatWakeAt)
+        Owner->WakeHelpers(true);
     if (Options.MaxNodes != 0 && Nodes > Options.MaxNodes)
         Aborted = true;
     else if (Stop != nullptr && Nodes % 64 == 0 && Stop->load(std::memory_order_relaxed))
@@ -1035,13 +1044,33 @@ TSolveResult TSolver::TSearch::Run(std::chrono::steady_clock::time_point deadlin
     return Aborted ? TSolveResult::Unknown : TSolveResult::Lost;
 }
 
+// Conflicts of the satisfiability search allowed for each position of the node
+// limit: about as long on the clock as the depth-first searches take for theirs.
+constexpr std::uint64_t NodesPerConflict = 10;
+
+TSolveResult TSolver::TSearch::RunSatisfiability(const TGame& game, RuleType ruleType,
+                                                 std::chrono::steady_clock::time_point deadline)
+{
+    Nodes = 0;
+    Counts = {};
+    TSatLimits limits;
+    if (Options.MaxNodes != 0)
+        limits.MaxConflicts = static_cast<std::int64_t>(std::max<std::uint64_t>(1, Options.MaxNodes / NodesPerConflict));
+    limits.UseDeadline = Options.MaxSeconds > 0;
+    limits.Deadline = deadline;
+    limits.Stop = Stop;
+    return Sat.Solve(game, ruleType, limits, Path);
+}
+
 // Threads made once per solver and kept: making and joining a thread costs
 // about as much as solving an easy deal. They sleep between rounds.
 struct TSolver::TPool {
     std::atomic<bool> Decided{false};
     std::mutex Lock;
     std::condition_variable Wake, Idle;
-    std::uint64_t Round = 0;  // one more each time the helpers are woken
+    // One more each time the depth-first helpers, or the satisfiability one, are woken.
+    std::uint64_t Round = 0;
+    std::uint64_t SatRound = 0;
     int Busy = 0;
     bool Quit = false;
     const TGame* Game = nullptr;
@@ -1056,20 +1085,26 @@ namespace {
 // deals are decided sooner, before the others could have started; any other deal
 // gains from them from its start.
 constexpr std::uint64_t HelpAfter = 64;
+// Posing a deal as a satisfiability problem takes tens of milliseconds; deals
+// that the depth-first searches decide sooner never pay for it.
+constexpr std::uint64_t SatHelpAfter = 65536;
 
 }  // namespace
 
 TSolver::TSolver(const TSolverOptions& options) : Settings(options)
 {
     const int threads = std::clamp(options.Threads, 1, MaxThreads);
+    const bool satisfiability = threads > 1 && options.UseSatisfiability;
+    const int depthFirst = threads - (satisfiability ? 1 : 0);
     if (threads > 1)
         Pool = std::make_unique<TPool>();
     for (int t = 0; t < threads; ++t) {
         Searches.push_back(std::make_unique<TSearch>());
         TSearch& search = *Searches.back();
         search.Options = options;
-        search.Options.TableEntries = std::max<std::size_t>(16, options.TableEntries / static_cast<std::size_t>(threads));
+        search.Options.TableEntries = std::max<std::size_t>(16, options.TableEntries / static_cast<std::size_t>(depthFirst));
         search.Flavor = t;
+        search.Satisfiability = satisfiability && t == threads - 1;
         if (Pool)
             search.Stop = &Pool->Decided;
     }
@@ -1092,22 +1127,31 @@ void TSolver::StartHelper(TSearch& search)
         for (;;) {
             {
                 std::unique_lock<std::mutex> guard(pool.Lock);
-                pool.Wake.wait(guard, [&] { return pool.Quit || pool.Round != seen; });
+                const std::uint64_t& round = search.Satisfiability ? pool.SatRound : pool.Round;
+                pool.Wake.wait(guard, [&] { return pool.Quit || round != seen; });
                 if (pool.Quit)
                     return;
-                seen = pool.Round;
+                seen = round;
             }
             try {
-                search.Load(*pool.Game, pool.Rule);
-                search.Result = search.Run(pool.Deadline);
+                if (search.Satisfiability) {
+                    search.Result = search.RunSatisfiability(*pool.Game, pool.Rule, pool.Deadline);
+                } else {
+                    search.Load(*pool.Game, pool.Rule);
+                    search.Result = search.Run(pool.Deadline);
+                }
             } catch (...) {
                 search.Failure = std::current_exception();
             }
             if (search.Result != TSolveResult::Unknown || search.Failure)
                 pool.Decided.store(true, std::memory_order_relaxed);
-            std::lock_guard<std::mutex> guard(pool.Lock);
-            if (--pool.Busy == 0)
-                pool.Idle.notify_one();
+            {
+                std::lock_guard<std::mutex> guard(pool.Lock);
+                if (--pool.Busy == 0)
+                    pool.Idle.notify_one();
+            }
+            // Once the caller has its answer: it reads nothing of this.
+            search.Sat.Release();
         }
     });
 }
@@ -1129,12 +1173,16 @@ TSolver::~TSolver()
         StopHelpers();
 }
 
-void TSolver::WakeHelpers()
+void TSolver::WakeHelpers(bool satisfiability)
 {
+    const auto helpers = std::count_if(Searches.begin() + 1, Searches.end(),
+                                       [&](const auto& search) { return search->Satisfiability == satisfiability; });
+    if (helpers == 0 || Pool->Decided.load(std::memory_order_relaxed))
+        return;
     {
         std::lock_guard<std::mutex> guard(Pool->Lock);
-        Pool->Busy = static_cast<int>(Pool->Threads.size());
-        ++Pool->Round;
+        Pool->Busy += static_cast<int>(helpers);
+        ++(satisfiability ? Pool->SatRound : Pool->Round);
     }
     Pool->Wake.notify_all();
 }
@@ -1157,6 +1205,7 @@ TSolution TSolver::Solve(const TGame& game, RuleType ruleType)
         Pool->Deadline = deadline;
         first.Owner = this;
         first.WakeAt = HelpAfter;
+        first.SatWakeAt = SatHelpAfter;
     }
     try {
         first.Result = first.Run(deadline);
@@ -1165,6 +1214,7 @@ TSolution TSolver::Solve(const TGame& game, RuleType ruleType)
     }
     if (Pool) {
         first.WakeAt = 0;
+        first.SatWakeAt = 0;
         if (first.Result != TSolveResult::Unknown || first.Failure)
             Pool->Decided.store(true, std::memory_order_relaxed);
         // The helpers read the caller's game: none may outlive this call.

@@ -34,6 +34,10 @@ struct TSolverOptions {
     // limits; the first to decide stops the others. Hard deals that one ordering
     // leaves undecided another often wins at once. 1 to MaxThreads.
     int Threads = 1;
+    // With two threads or more, the last search poses the position as one
+    // satisfiability problem instead of searching depth first: it wins at once
+    // many deals whose wins the others bury. Its limit is MaxNodes / 10 conflicts.
+    bool UseSatisfiability = true;
     // Each shortcut can be switched off, so tests can hold it against plain search.
     bool UseTable = true;
     bool UseForcedMoves = true;
@@ -81,7 +85,7 @@ private:
     std::vector<std::unique_ptr<TSearch>> Searches;
     std::unique_ptr<TPool> Pool;  // threads for the searches after the first
     void StartHelper(TSearch& search);
-    void WakeHelpers();
+    void WakeHelpers(bool satisfiability);
     void StopHelpers();
 };
 

@@ -30,6 +30,7 @@ ensure_packages() {
 BUILD_PACKAGES=(
     g++ cmake make pkgconf       # compiler and build
     qt6-base-dev                 # the window (Qt 6 Widgets)
+    libcadical-dev               # the SAT solver behind the deal solver's hardest cases
     fonts-liberation2            # faces metric-compatible with Arial and Times New Roman
 )
 TEST_PACKAGES=(

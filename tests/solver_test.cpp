@@ -2,6 +2,7 @@
 // its winning moves replayed through the engine's own operations.
 #include "allocation_counter.h"
 #include "engine_fixture.h"
+#include "sat_search.h"
 #include "solver.h"
 
 #include <unordered_set>
@@ -192,6 +193,7 @@ TEST_P(SolverAgreementTest, AgreesWithPlainSearchAndItsMovesWin)
     std::vector<std::unique_ptr<TSolver>> owned;
     for (const TVariant& variant : variants)
         owned.push_back(std::make_unique<TSolver>(variant.options));
+    TSatSearch sat;
     TStdRandom random(static_cast<std::uint32_t>(c.n * 1000 + c.randomMoves));
     int won = 0, lost = 0;
     std::vector<std::uint64_t> fired(variants.size(), 0);
@@ -213,6 +215,13 @@ TEST_P(SolverAgreementTest, AgreesWithPlainSearchAndItsMovesWin)
             fired[v] += solution.ForcedMoves + solution.OrderProofs + solution.BuriedProofs + solution.ReachProofs +
                          solution.SymmetrySkips + solution.OrderSkips;
         }
+        // The satisfiability search on its own, which the solver only calls on hard deals.
+        SCOPED_TRACE(testing::Message() << "position " << p << ", satisfiability, stock "
+                                        << Faces(state.Game, state.Game.Stock));
+        std::vector<TSolverMove> moves;
+        ASSERT_EQ(sat.Solve(state.Game, c.rule, {}, moves), winnable ? TSolveResult::Won : TSolveResult::Lost);
+        if (winnable)
+            ExpectMovesWin(state, moves, c.rule);
     }
     // The sample must hold both kinds, and every shortcut must have been put to work.
     EXPECT_GT(won, 0);
@@ -259,6 +268,41 @@ TEST(SolverTest, EveryReversePlayDealIsWonAndItsMovesWin)
                     ExpectMovesWin(state, solution.Moves, rule);
             }
         }
+}
+
+// A Chojin deal whose win the depth-first searches bury: two of them give up at
+// 200,000 positions each, while the satisfiability search beside one of them
+// wins it within its share of that budget.
+TEST(SolverTest, SatisfiabilitySearchWinsWhatDepthFirstSearchLeavesOpen)
+{
+    const TGameState state = Position("n 13 / stock 13 8 8 7 8 12 9 6 11 7 13 2 7 9 4 7 5 13 1 2 1 5 11 6 3 10 9 3 12 "
+                                      "4 5 12 11 12 3 4 8 10 6 10 6 11 2 1 9 10 13 5");
+    TSolverOptions depthFirst;
+    depthFirst.MaxNodes = 200000;
+    depthFirst.Threads = 2;
+    depthFirst.UseSatisfiability = false;
+    EXPECT_EQ(Solve(state.Game, RuleType::Chojin, depthFirst).Result, TSolveResult::Unknown);
+    TSolverOptions both = depthFirst;
+    both.UseSatisfiability = true;
+    const TSolution solution = Solve(state.Game, RuleType::Chojin, both);
+    ASSERT_EQ(solution.Result, TSolveResult::Won);
+    ExpectMovesWin(state, solution.Moves, RuleType::Chojin);
+}
+
+TEST(SolverTest, SatisfiabilitySearchStopsWhenToldTo)
+{
+    const TGameState state = Position("n 13 / stock 13 8 8 7 8 12 9 6 11 7 13 2 7 9 4 7 5 13 1 2 1 5 11 6 3 10 9 3 12 "
+                                      "4 5 12 11 12 3 4 8 10 6 10 6 11 2 1 9 10 13 5");
+    std::atomic<bool> stop{true};
+    TSatLimits limits;
+    limits.Stop = &stop;
+    std::vector<TSolverMove> moves;
+    TSatSearch sat;
+    EXPECT_EQ(sat.Solve(state.Game, RuleType::Chojin, limits, moves), TSolveResult::Unknown);
+    EXPECT_TRUE(moves.empty());
+    TSatLimits few;
+    few.MaxConflicts = 1;
+    EXPECT_EQ(sat.Solve(state.Game, RuleType::Chojin, few, moves), TSolveResult::Unknown);
 }
 
 TEST(SolverTest, ShuffledDealsWithThreeDividingNAreLostAtOnce)

@@ -1,0 +1,384 @@
+// The rest of a game as a satisfiability problem. Every event gets a rank on
+// one time line: the stock cards' turns in their order, and each card's move to
+// its foundation slot. Which slot each card fills and which pile each stock card
+// is laid on are free, and the rules become orderings between ranks:
+//   - a foundation's slots fill in their order;
+//   - a stock card goes after its turn, and before the next turn unless it is
+//     laid on a pile;
+//   - of two cards on one pile, the upper goes first if the lower is still there
+//     when the upper is laid on it.
+// A line of play gives ranks that meet all of these, and ranks that meet them
+// give a line of play (moves in rank order), so the problem is satisfiable
+// exactly when the position can be won. Each rank is an integer in order
+// encoding ("rank <= r" a variable for each r), with room for every event to
+// have a rank of its own.
+#include "sat_search.h"
+
+#include <algorithm>
+#include <array>
+#include <cadical.hpp>
+
+namespace {
+
+class TClauses {
+public:
+    CaDiCaL::Solver& Solver;
+    int True = 0;
+
+    explicit TClauses(CaDiCaL::Solver& solver) : Solver(solver) { True = New(), Add({True}); }
+    int New() { return ++Vars; }
+    void Add(std::initializer_list<int> literals)
+    {
+        for (int literal : literals)
+            Solver.add(literal);
+        Solver.add(0);
+    }
+    void Add(const std::vector<int>& literals)
+    {
+        for (int literal : literals)
+            Solver.add(literal);
+        Solver.add(0);
+    }
+    void ExactlyOne(const std::vector<int>& literals)
+    {
+        Add(literals);
+        for (std::size_t a = 0; a < literals.size(); ++a)
+            for (std::size_t b = a + 1; b < literals.size(); ++b)
+                Add({-literals[a], -literals[b]});
+    }
+    bool Holds(int literal) { return literal == True || (literal != -True && Solver.val(literal) > 0); }
+
+private:
+    int Vars = 0;
+};
+
+// An integer 0..Size-1 in order encoding: AtMost(r) is the literal "x <= r".
+struct TRank {
+    int First = 0;  // the variable of "x <= 0"
+    int Size = 0;
+    int True = 0;
+    int AtMost(int r) const
+    {
+        if (r < 0)
+            return -True;
+        if (r >= Size - 1)
+            return True;
+        return First + r;
+    }
+};
+
+class TEncoder {
+public:
+    TClauses& C;
+    int Size;
+    TEncoder(TClauses& clauses, int size) : C(clauses), Size(size) {}
+
+    TRank Rank()
+    {
+        TRank x{0, Size, C.True};
+        for (int r = 0; r + 1 < Size; ++r) {
+            const int v = C.New();
+            if (r == 0)
+                x.First = v;
+        }
+        for (int r = 0; r + 2 < Size; ++r)
+            C.Add({-x.AtMost(r), x.AtMost(r + 1)});
+        return x;
+    }
+    // If `when` holds (0: always), x < y: for each r, y <= r forces x <= r - 1.
+    void Before(int when, const TRank& x, const TRank& y) { Compare(when, x, y, 1); }
+    // If `when` holds, x <= y.
+    void NotAfter(int when, const TRank& x, const TRank& y) { Compare(when, x, y, 0); }
+    int Value(const TRank& x)
+    {
+        for (int r = 0; r + 1 < Size; ++r)
+            if (C.Solver.val(x.AtMost(r)) > 0)
+                return r;
+        return Size - 1;
+    }
+
+private:
+    void Compare(int when, const TRank& x, const TRank& y, int gap)
+    {
+        for (int r = 0; r < Size; ++r) {
+            const int ySmall = y.AtMost(r), xSmall = x.AtMost(r - gap);
+            if (xSmall == C.True)
+                continue;
+            std::vector<int> clause;
+            if (when != 0)
+                clause.push_back(-when);
+            if (ySmall != C.True)
+                clause.push_back(-ySmall);
+            if (xSmall != -C.True)
+                clause.push_back(xSmall);
+            C.Add(clause);
+        }
+    }
+};
+
+class TStopper : public CaDiCaL::Terminator {
+public:
+    explicit TStopper(const TSatLimits& limits) : Limits(limits) {}
+    bool terminate() override
+    {
+        if (Limits.Stop != nullptr && Limits.Stop->load(std::memory_order_relaxed))
+            return true;
+        return Limits.UseDeadline && std::chrono::steady_clock::now() >= Limits.Deadline;
+    }
+
+private:
+    const TSatLimits& Limits;
+};
+
+struct TCard {
+    TByte Value;
+    int Turn;  // stock cards: 0 for the top card, which shows now; pile cards: -1
+    int Pile;  // pile cards: their pile
+    int Height;
+};
+
+struct TSlot {
+    int Foundation;
+    int Position;
+};
+
+}  // namespace
+
+TSatSearch::TSatSearch() = default;
+TSatSearch::~TSatSearch() = default;
+
+void TSatSearch::Release()
+{
+    Kept.reset();
+}
+
+TSolveResult TSatSearch::Solve(const TGame& game, RuleType ruleType, const TSatLimits& limits,
+                               std::vector<TSolverMove>& moves)
+{
+    moves.clear();
+    Release();
+    const int n = game.MaxNumber;
+    const int piles = ruleType == RuleType::Chojin ? 3 : 4;
+    if (piles == 3 && game.DiscardPiles[4].Count > 0)
+        return TSolveResult::Lost;  // those cards can never move again
+    const int stock = game.Stock.Count;
+    std::vector<TCard> cards;
+    for (int i = 0; i < stock; ++i)
+        cards.push_back({game.Stock.Cards[stock - i], i, 0, 0});
+    for (int d = 1; d <= piles; ++d)
+        for (int h = 1; h <= game.DiscardPiles[d].Count; ++h)
+            cards.push_back({game.DiscardPiles[d].Cards[h], -1, d, h});
+    std::vector<TSlot> slots;
+    std::vector<std::vector<int>> slotsOf(static_cast<std::size_t>(n)), cardsOf(static_cast<std::size_t>(n));
+    std::array<std::vector<int>, 5> chain;  // each foundation's empty slots, in order
+    for (int f = 1; f <= 4; ++f)
+        for (int j = game.Foundations[f].Count + 1; j <= n; ++j) {
+            chain[f].push_back(static_cast<int>(slots.size()));
+            slotsOf[static_cast<std::size_t>((f * j) % n)].push_back(static_cast<int>(slots.size()));
+            slots.push_back({f, j});
+        }
+    for (std::size_t c = 0; c < cards.size(); ++c)
+        cardsOf[cards[c].Value].push_back(static_cast<int>(c));
+    for (int v = 0; v < n; ++v)
+        if (slotsOf[static_cast<std::size_t>(v)].size() != cardsOf[static_cast<std::size_t>(v)].size())
+            return TSolveResult::Lost;
+    if (cards.empty())
+        return TSolveResult::Won;
+
+    Kept = std::make_unique<CaDiCaL::Solver>();
+    TClauses clauses(*Kept);
+    TEncoder encode(clauses, stock + static_cast<int>(cards.size()));
+    // Encoding takes a while too: it stops as soon as another search has decided.
+    TStopper stopper(limits);
+    const int count = static_cast<int>(cards.size());
+    std::vector<TRank> turn(static_cast<std::size_t>(stock)), play(cards.size()), fill(slots.size());
+    for (auto& rank : turn)
+        rank = encode.Rank();
+    for (auto& rank : play)
+        rank = encode.Rank();
+    for (auto& rank : fill)
+        rank = encode.Rank();
+    for (int i = 0; i + 1 < stock; ++i)
+        encode.Before(0, turn[i], turn[i + 1]);
+    for (int f = 1; f <= 4; ++f)
+        for (std::size_t k = 0; k + 1 < chain[f].size(); ++k)
+            encode.Before(0, fill[chain[f][k]], fill[chain[f][k + 1]]);
+
+    // takes[c][s]: card c fills slot s, a matching within each value.
+    std::vector<std::vector<int>> takes(cards.size(), std::vector<int>(slots.size(), 0));
+    for (int v = 0; v < n; ++v) {
+        if (stopper.terminate())
+            return TSolveResult::Unknown;
+        const auto& ofCards = cardsOf[static_cast<std::size_t>(v)];
+        const auto& ofSlots = slotsOf[static_cast<std::size_t>(v)];
+        for (int c : ofCards)
+            for (int s : ofSlots)
+                takes[c][s] = clauses.New();
+        for (int c : ofCards) {
+            std::vector<int> choice;
+            for (int s : ofSlots)
+                choice.push_back(takes[c][s]);
+            clauses.ExactlyOne(choice);
+        }
+        for (int s : ofSlots) {
+            std::vector<int> choice;
+            for (int c : ofCards)
+                choice.push_back(takes[c][s]);
+            clauses.ExactlyOne(choice);
+        }
+        for (int c : ofCards)
+            for (int s : ofSlots) {
+                encode.NotAfter(takes[c][s], play[c], fill[s]);
+                encode.NotAfter(takes[c][s], fill[s], play[c]);
+            }
+    }
+
+    // on[c][d]: card c lies on pile d at some time. A stock card laid on a pile
+    // stays past the next turn (one played sooner may as well go from the
+    // stock), and the last stock card stays on the stock (a pile gains it nothing).
+    std::vector<std::array<int, 5>> on(cards.size());
+    for (int c = 0; c < count; ++c) {
+        const TCard& card = cards[c];
+        on[c].fill(-clauses.True);
+        if (card.Turn < 0) {
+            on[c][card.Pile] = clauses.True;
+            continue;
+        }
+        encode.Before(0, turn[card.Turn], play[c]);
+        if (card.Turn == stock - 1)
+            continue;
+        const int direct = clauses.New();
+        std::vector<int> where{direct};
+        for (int d = 1; d <= piles; ++d)
+            where.push_back(on[c][d] = clauses.New());
+        clauses.ExactlyOne(where);
+        encode.Before(direct, play[c], turn[card.Turn + 1]);
+        for (int d = 1; d <= piles; ++d)
+            encode.Before(on[c][d], turn[card.Turn + 1], play[c]);
+    }
+    // Piles now empty are interchangeable: pile d is first used after the one before it.
+    {
+        std::vector<int> empty;
+        for (int d = 1; d <= piles; ++d)
+            if (game.DiscardPiles[d].Count == 0)
+                empty.push_back(d);
+        std::array<int, 5> usedBefore;
+        usedBefore.fill(-clauses.True);
+        for (int c = 0; c < count; ++c) {
+            if (cards[c].Turn < 0 || cards[c].Turn == stock - 1)
+                continue;
+            std::array<int, 5> used = usedBefore;
+            for (std::size_t m = 0; m < empty.size(); ++m) {
+                const int d = empty[m];
+                used[d] = clauses.New();
+                clauses.Add({-on[c][d], used[d]});
+                clauses.Add({-usedBefore[d], used[d]});
+                clauses.Add({-used[d], usedBefore[d], on[c][d]});
+                if (m > 0)
+                    clauses.Add({-on[c][d], usedBefore[empty[m - 1]]});
+            }
+            usedBefore = used;
+        }
+    }
+    // Two cards on one pile, x laid before y: x has gone by the time y is laid
+    // on, or y goes before x.
+    for (int x = 0; x < count; ++x) {
+        if (stopper.terminate())
+            return TSolveResult::Unknown;
+        for (int y = 0; y < count; ++y) {
+            const TCard &lower = cards[x], &upper = cards[y];
+            if (upper.Turn == stock - 1 && upper.Turn >= 0)
+                continue;
+            const bool bothOld = lower.Turn < 0 && upper.Turn < 0;
+            if (bothOld) {
+                if (lower.Pile == upper.Pile && lower.Height < upper.Height)
+                    encode.Before(0, play[y], play[x]);
+                continue;
+            }
+            if (upper.Turn < 0 || (lower.Turn >= 0 && lower.Turn >= upper.Turn))
+                continue;
+            const int gone = clauses.New(), under = clauses.New();
+            encode.Before(gone, play[x], turn[upper.Turn + 1]);
+            encode.Before(under, play[y], play[x]);
+            for (int d = 1; d <= piles; ++d) {
+                if (on[x][d] == -clauses.True)
+                    continue;
+                if (on[x][d] == clauses.True)
+                    clauses.Add({-on[y][d], gone, under});
+                else
+                    clauses.Add({-on[x][d], -on[y][d], gone, under});
+            }
+        }
+    }
+
+    clauses.Solver.connect_terminator(&stopper);
+    if (limits.MaxConflicts > 0)
+        clauses.Solver.limit("conflicts", static_cast<int>(std::min<std::int64_t>(limits.MaxConflicts, 1 << 30)));
+    const int answer = clauses.Solver.solve();
+    clauses.Solver.disconnect_terminator();
+    if (answer == 20)
+        return TSolveResult::Lost;
+    if (answer != 10)
+        return TSolveResult::Unknown;
+
+    // The moves in rank order; at equal ranks no ordering binds, so any order
+    // is a line of play. Each move is checked against the rules as it is made.
+    struct TEvent {
+        int Rank;
+        int Card;
+        bool IsTurn;
+    };
+    std::vector<TEvent> events;
+    std::vector<int> slotOf(cards.size(), -1), pileOf(cards.size(), 0);
+    for (int c = 0; c < count; ++c) {
+        events.push_back({encode.Value(play[c]), c, false});
+        if (cards[c].Turn > 0)
+            events.push_back({encode.Value(turn[cards[c].Turn]), c, true});
+        for (std::size_t s = 0; s < slots.size(); ++s)
+            if (takes[c][s] != 0 && clauses.Holds(takes[c][s]))
+                slotOf[c] = static_cast<int>(s);
+        for (int d = 1; d <= piles; ++d)
+            if (clauses.Holds(on[c][d]))
+                pileOf[c] = d;
+    }
+    std::stable_sort(events.begin(), events.end(), [](const TEvent& a, const TEvent& b) { return a.Rank < b.Rank; });
+    std::array<std::vector<int>, 5> pile;
+    for (int c = 0; c < count; ++c)
+        if (cards[c].Turn < 0)
+            pile[cards[c].Pile].push_back(c);  // bottom first, as listed
+    std::array<int, 5> filled{};
+    for (int f = 1; f <= 4; ++f)
+        filled[f] = game.Foundations[f].Count;
+    int shown = stock > 0 ? 0 : -1;  // the card on top of the stock
+    for (const TEvent& event : events) {
+        if (event.IsTurn) {
+            const int c = shown;
+            if (c >= 0) {
+                if (pileOf[c] == 0)
+                    return TSolveResult::Unknown;  // cannot happen: the ranks forbid it
+                moves.push_back({StockCode, static_cast<TByte>(pileOf[c])});
+                pile[pileOf[c]].push_back(c);
+            }
+            shown = event.Card;
+            continue;
+        }
+        const int c = event.Card;
+        if (slotOf[c] < 0)
+            return TSolveResult::Unknown;
+        const TSlot& slot = slots[slotOf[c]];
+        if (filled[slot.Foundation] + 1 != slot.Position)
+            return TSolveResult::Unknown;
+        filled[slot.Foundation] = slot.Position;
+        if (c == shown) {
+            moves.push_back({StockCode, FoundationCode(slot.Foundation)});
+            shown = -1;
+        } else {
+            const int d = pileOf[c];
+            if (d == 0 || pile[d].empty() || pile[d].back() != c)
+                return TSolveResult::Unknown;
+            pile[d].pop_back();
+            moves.push_back({static_cast<TByte>(d), FoundationCode(slot.Foundation)});
+        }
+    }
+    return TSolveResult::Won;
+}

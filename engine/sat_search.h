@@ -1,0 +1,42 @@
+// A second exact way to decide a position: the whole rest of the game as one
+// satisfiability problem, for the deals whose wins depth-first search buries.
+#pragma once
+
+#include "game.h"
+#include "solver.h"
+
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+struct TSatLimits {
+    std::int64_t MaxConflicts = 0;  // 0: no limit
+    bool UseDeadline = false;
+    std::chrono::steady_clock::time_point Deadline;
+    const std::atomic<bool>* Stop = nullptr;  // gives up once it reads true
+};
+
+namespace CaDiCaL {
+class Solver;
+}
+
+class TSatSearch {
+public:
+    TSatSearch();
+    ~TSatSearch();
+    TSatSearch(const TSatSearch&) = delete;
+    TSatSearch& operator=(const TSatSearch&) = delete;
+
+    // Won (with the moves that win from the position), Lost, or Unknown when a
+    // limit ran out. Requires the invariants of play, as TSolver::Solve does.
+    TSolveResult Solve(const TGame& game, RuleType ruleType, const TSatLimits& limits,
+                       std::vector<TSolverMove>& moves);
+    // Frees the last problem, which Solve keeps: freeing a large one takes a
+    // while, which a caller waiting for the answer need not wait for.
+    void Release();
+
+private:
+    std::unique_ptr<CaDiCaL::Solver> Kept;
+};
