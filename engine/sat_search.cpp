@@ -186,6 +186,8 @@ TSolveResult TSatSearch::Solve(const TGame& game, RuleType ruleType, const TSatL
         return TSolveResult::Won;
 
     Kept = std::make_unique<CaDiCaL::Solver>();
+    if (limits.TunedForWins)
+        Kept->configure("sat");
     TClauses clauses(*Kept);
     TEncoder encode(clauses, stock + static_cast<int>(cards.size()));
     // Encoding takes a while too: it stops as soon as another search has decided.

@@ -149,6 +149,7 @@ struct TSolver::TSearch {
     // the search's own seed, so an ordering is still a function of the position.
     int Flavor = 0;
     bool Satisfiability = false;  // this search poses the position as one satisfiability problem
+    bool TunedForWins = false;    // and with the SAT solver's settings for satisfiable problems
     TSatSearch Sat;
     std::uint64_t NodeHash = 0;  // of the position whose moves are being ordered
     int Jitter(const TSolverMove& move, int scale) const;
@@ -1059,6 +1060,7 @@ TSolveResult TSolver::TSearch::RunSatisfiability(const TGame& game, RuleType rul
     limits.UseDeadline = Options.MaxSeconds > 0;
     limits.Deadline = deadline;
     limits.Stop = Stop;
+    limits.TunedForWins = TunedForWins;
     return Sat.Solve(game, ruleType, limits, Path);
 }
 
@@ -1094,8 +1096,11 @@ constexpr std::uint64_t SatHelpAfter = 65536;
 TSolver::TSolver(const TSolverOptions& options) : Settings(options)
 {
     const int threads = std::clamp(options.Threads, 1, MaxThreads);
-    const bool satisfiability = threads > 1 && options.UseSatisfiability;
-    const int depthFirst = threads - (satisfiability ? 1 : 0);
+    // From four threads on, two satisfiability searches, one under each of the
+    // SAT solver's settings, whose slow deals differ; with two or three, the one
+    // settings that do better alone.
+    const int satisfiability = !options.UseSatisfiability || threads < 2 ? 0 : threads >= 4 ? 2 : 1;
+    const int depthFirst = threads - satisfiability;
     if (threads > 1)
         Pool = std::make_unique<TPool>();
     for (int t = 0; t < threads; ++t) {
@@ -1104,7 +1109,8 @@ TSolver::TSolver(const TSolverOptions& options) : Settings(options)
         search.Options = options;
         search.Options.TableEntries = std::max<std::size_t>(16, options.TableEntries / static_cast<std::size_t>(depthFirst));
         search.Flavor = t;
-        search.Satisfiability = satisfiability && t == threads - 1;
+        search.Satisfiability = t >= depthFirst;
+        search.TunedForWins = search.Satisfiability && t == threads - 1;
         if (Pool)
             search.Stop = &Pool->Decided;
     }

@@ -34,9 +34,10 @@ struct TSolverOptions {
     // limits; the first to decide stops the others. Hard deals that one ordering
     // leaves undecided another often wins at once. 1 to MaxThreads.
     int Threads = 1;
-    // With two threads or more, the last search poses the position as one
-    // satisfiability problem instead of searching depth first: it wins at once
-    // many deals whose wins the others bury. Its limit is MaxNodes / 10 conflicts.
+    // With two or three threads the last search, with four or more the last two,
+    // pose the position as one satisfiability problem instead of searching depth
+    // first: they win at once many deals whose wins the others bury. Their limit
+    // is MaxNodes / 10 conflicts each.
     bool UseSatisfiability = true;
     // Each shortcut can be switched off, so tests can hold it against plain search.
     bool UseTable = true;

@@ -50,11 +50,11 @@ Options:
   --each           with --seed, one line for each game: result, time, stock
   --threads T      search each game T ways at once, on T threads, until one
                    decides it (default 4, at most 64): depth first, each way
-                   under its own move ordering, and from T = 2 on one way as a
-                   satisfiability problem, with one conflict for each 10
-                   positions of the node limit; the limits hold for each way.
-                   Results depend on T, not on the machine, when the node limit
-                   is set
+                   under its own move ordering, and one way (from T = 4 on,
+                   two) as a satisfiability problem, with one conflict for
+                   each 10 positions of the node limit; the limits hold for
+                   each way. Results depend on T, not on the machine, when the
+                   node limit is set
   --jobs J         with --seed, solve J games at a time, each with its T
                    threads (default 1, at most 256); the games dealt are the
                    same for any J
