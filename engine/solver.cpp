@@ -1070,7 +1070,7 @@ struct TSolver::TPool {
     std::atomic<bool> Decided{false};
     std::mutex Lock;
     std::condition_variable Wake, Idle;
-    // One more each time the depth-first helpers, or the satisfiability one, are woken.
+    // One more each time the depth-first helpers, or the satisfiability ones, are woken.
     std::uint64_t Round = 0;
     std::uint64_t SatRound = 0;
     int Busy = 0;
