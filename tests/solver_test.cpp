@@ -273,10 +273,12 @@ TEST(SolverTest, EveryReversePlayDealIsWonAndItsMovesWin)
 // A Chojin deal whose win the depth-first searches bury: two of them give up at
 // 200,000 positions each, while the satisfiability search beside one of them
 // wins it within its share of that budget.
+const char* const BuriedWin = "n 13 / stock 13 8 8 7 8 12 9 6 11 7 13 2 7 9 4 7 5 13 1 2 1 5 11 6 3 10 9 3 12 "
+                              "4 5 12 11 12 3 4 8 10 6 10 6 11 2 1 9 10 13 5";
+
 TEST(SolverTest, SatisfiabilitySearchWinsWhatDepthFirstSearchLeavesOpen)
 {
-    const TGameState state = Position("n 13 / stock 13 8 8 7 8 12 9 6 11 7 13 2 7 9 4 7 5 13 1 2 1 5 11 6 3 10 9 3 12 "
-                                      "4 5 12 11 12 3 4 8 10 6 10 6 11 2 1 9 10 13 5");
+    const TGameState state = Position(BuriedWin);
     TSolverOptions depthFirst;
     depthFirst.MaxNodes = 200000;
     depthFirst.Threads = 2;
@@ -291,8 +293,7 @@ TEST(SolverTest, SatisfiabilitySearchWinsWhatDepthFirstSearchLeavesOpen)
 
 TEST(SolverTest, SatisfiabilitySearchStopsWhenToldTo)
 {
-    const TGameState state = Position("n 13 / stock 13 8 8 7 8 12 9 6 11 7 13 2 7 9 4 7 5 13 1 2 1 5 11 6 3 10 9 3 12 "
-                                      "4 5 12 11 12 3 4 8 10 6 10 6 11 2 1 9 10 13 5");
+    const TGameState state = Position(BuriedWin);
     std::atomic<bool> stop{true};
     TSatLimits limits;
     limits.Stop = &stop;
