@@ -27,6 +27,13 @@ public:
 
     explicit TClauses(CaDiCaL::Solver& solver) : Solver(solver) { True = New(), Add({True}); }
     int New() { return ++Vars; }
+    // The first of `count` fresh variables, numbered one after another.
+    int NewBlock(int count)
+    {
+        const int first = Vars + 1;
+        Vars += count;
+        return first;
+    }
     void Add(std::initializer_list<int> literals)
     {
         for (int literal : literals)
@@ -75,12 +82,7 @@ public:
 
     TRank Rank()
     {
-        TRank x{0, Size, C.True};
-        for (int r = 0; r + 1 < Size; ++r) {
-            const int v = C.New();
-            if (r == 0)
-                x.First = v;
-        }
+        TRank x{C.NewBlock(Size - 1), Size, C.True};
         for (int r = 0; r + 2 < Size; ++r)
             C.Add({-x.AtMost(r), x.AtMost(r + 1)});
         return x;
@@ -98,20 +100,20 @@ public:
     }
 
 private:
+    // Most of a problem's clauses come from here, so they go straight to the solver.
     void Compare(int when, const TRank& x, const TRank& y, int gap)
     {
         for (int r = 0; r < Size; ++r) {
             const int ySmall = y.AtMost(r), xSmall = x.AtMost(r - gap);
             if (xSmall == C.True)
                 continue;
-            std::vector<int> clause;
             if (when != 0)
-                clause.push_back(-when);
+                C.Solver.add(-when);
             if (ySmall != C.True)
-                clause.push_back(-ySmall);
+                C.Solver.add(-ySmall);
             if (xSmall != -C.True)
-                clause.push_back(xSmall);
-            C.Add(clause);
+                C.Solver.add(xSmall);
+            C.Solver.add(0);
         }
     }
 };
