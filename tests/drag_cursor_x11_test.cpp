@@ -24,6 +24,9 @@
 
 namespace {
 
+// Long enough that only a fault reaches it, even on a loaded two-core machine.
+constexpr int Patience = 30000;
+
 struct TShownCursor {
     QImage Image;   // ARGB32, premultiplied as the server gives it
     QPoint HotSpot;
@@ -70,7 +73,7 @@ protected:
         MoveTo(W->mapToGlobal(W->At(W->Point)));
         const TShownCursor before = Shown();
         QGuiApplication::setOverrideCursor(cursor);
-        EXPECT_TRUE(QTest::qWaitFor([&] { return !(Shown() == before); }, 3000))
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !(Shown() == before); }, Patience))
             << "the override cursor never reached the server";
         TShownCursor captured = Shown();
         QGuiApplication::restoreOverrideCursor();
@@ -84,7 +87,7 @@ protected:
     }
     bool WaitShown(const TShownCursor& expected, const char* what)
     {
-        const bool seen = QTest::qWaitFor([&] { return Shown() == expected; }, 3000);
+        const bool seen = QTest::qWaitFor([&] { return Shown() == expected; }, Patience);
         if (!seen)
             Save(Shown(), what);
         return seen;
@@ -142,7 +145,7 @@ TEST_F(DragCursorX11Test, TheServerShowsNGOnTheSourceOKOnATakerAndNoDropOutside)
     MoveTo(Over(W->Sute1));
     EXPECT_TRUE(WaitShown(Expected(DropOK), "over-sute1"));
     Button(LeftButton, false);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !W->Drag.Dragging(); }, 3000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !W->Drag.Dragging(); }, Patience));
     ASSERT_GE(W->Log.size(), 2u);
     EXPECT_EQ(W->Log[W->Log.size() - 2], "drop sute1 from card5");
     EXPECT_EQ(W->Log.back(), "end card5 target sute1");
@@ -153,7 +156,7 @@ TEST_F(DragCursorX11Test, ARightButtonDragKeepsTheGrabUntilTheLeftRelease)
 {
     MoveTo(Over(W->Card5));
     Button(RightButton, true);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return W->Drag.Dragging(); }, 3000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return W->Drag.Dragging(); }, Patience));
     Button(RightButton, false);
     EXPECT_TRUE(W->Drag.Dragging()) << "releasing the right button ended the drag";
     MoveTo(Over(W->Card1));
@@ -165,7 +168,7 @@ TEST_F(DragCursorX11Test, ARightButtonDragKeepsTheGrabUntilTheLeftRelease)
     Button(LeftButton, true);
     EXPECT_TRUE(W->Drag.Dragging());
     Button(LeftButton, false);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !W->Drag.Dragging(); }, 3000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !W->Drag.Dragging(); }, Patience));
     EXPECT_EQ(W->Log.back(), "end card5 target card1");
 }
 

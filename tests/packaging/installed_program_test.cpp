@@ -100,7 +100,7 @@ protected:
         };
         X.Click(outer.left() + 15, outer.top() + 8);
         QRect menu;
-        ASSERT_TRUE(WaitUntil([&] { return !(menu = openMenu()).isEmpty(); }, 5000)) << "no Game menu";
+        ASSERT_TRUE(WaitUntil([&] { return !(menu = openMenu()).isEmpty(); }, PatienceMs)) << "no Game menu";
         std::vector<int> menuLefts{menu.left()};
         for (int x = 15; x < outer.width() && menuLefts.size() < 3; x += 6) {
             X.MoveTo(outer.left() + x, outer.top() + 8);
@@ -156,7 +156,7 @@ TEST_F(InstalledProgramTest, HelpIndexOpensTheDocumentOfThePrefix)
     ASSERT_NE(window, 0u) << game->Output();
     ChooseHelpIndex(game->Pid(), window);
     unsigned long help = 0;
-    ASSERT_TRUE(WaitUntil([&] { return (help = HelpWindow(game->Pid())) != 0; }, 10000))
+    ASSERT_TRUE(WaitUntil([&] { return (help = HelpWindow(game->Pid())) != 0; }, PatienceMs))
         << "no help window\n" << game->Output();
     EXPECT_TRUE(X.Viewable(window));
     // The document is shown: mostly the page's white, with dark text on it.
@@ -173,7 +173,7 @@ TEST_F(InstalledProgramTest, HelpIndexOpensTheDocumentOfThePrefix)
                 }
             return white * 2 > shot.width() * shot.height() && dark > 0;
         },
-        10000);
+        PatienceMs);
     if (const char* keep = std::getenv("SUMWIN_SHOT_DIR"))
         shot.save(QString::fromLocal8Bit(keep) + "/installed_help.png");
     EXPECT_TRUE(shown) << "the help window shows no document";

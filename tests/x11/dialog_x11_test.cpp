@@ -69,12 +69,12 @@ protected:
         const QRect outer = X.Geometry(Main);
         const QPoint background = ClientOrigin(outer) + QPoint(3, 50);
         X.Click(background.x(), background.y());  // plain background
-        ASSERT_TRUE(WaitUntil([&] { return X.FocusedWindow() == Main; }, 5000))
+        ASSERT_TRUE(WaitUntil([&] { return X.FocusedWindow() == Main; }, PatienceMs))
             << "the main window never got the focus";
         X.KeyDown("Alt_L");
         X.Tap(menuLetter);
         X.KeyUp("Alt_L");
-        ASSERT_TRUE(WaitUntil([&] { return PopupShown(); }, 5000)) << "Alt+" << menuLetter << " opened no menu";
+        ASSERT_TRUE(WaitUntil([&] { return PopupShown(); }, PatienceMs)) << "Alt+" << menuLetter << " opened no menu";
         X.Tap(itemLetter);
     }
 
@@ -89,11 +89,11 @@ protected:
                         dialog = window;
                 return dialog != 0 && X.FocusedWindow() == dialog;
             },
-            10000);
+            PatienceMs);
         return dialog;
     }
 
-    bool WaitGone(unsigned long dialog) { return WaitUntil([&] { return !X.Viewable(dialog); }, 5000); }
+    bool WaitGone(unsigned long dialog) { return WaitUntil([&] { return !X.Viewable(dialog); }, PatienceMs); }
 
     void Do(unsigned long dialog, const TStep& step)
     {
@@ -119,7 +119,7 @@ protected:
                 shot = X.GrabWindow(dialog);
                 return shot.width() == DialogWidth && shot.pixel(20, 8) != shot.pixel(3, 3);
             },
-            5000);
+            PatienceMs);
         return shot;
     }
 
@@ -223,7 +223,7 @@ TEST_F(DialogX11Test, TheDialogWindowAsTheServerHoldsIt)
 
     // The user drags it elsewhere; it reopens there, now as About.
     X.MoveWindow(dialog, 40, 500);
-    ASSERT_TRUE(WaitUntil([&] { return X.Geometry(dialog).topLeft() == QPoint(40, 500); }, 5000));
+    ASSERT_TRUE(WaitUntil([&] { return X.Geometry(dialog).topLeft() == QPoint(40, 500); }, PatienceMs));
     X.Tap("Escape");
     ASSERT_TRUE(WaitGone(dialog));
     ASSERT_NO_FATAL_FAILURE(Choose("h", "a"));
@@ -247,17 +247,17 @@ TEST_F(DialogX11Test, TheDialogWindowAsTheServerHoldsIt)
     EXPECT_FALSE(WaitUntil([&] { return !X.Viewable(about); }, 700)) << "Escape closed About";
     X.Tap("Return");
     EXPECT_TRUE(WaitGone(about));
-    EXPECT_TRUE(WaitUntil([&] { return X.FocusedWindow() == Main; }, 5000)) << "the main window is active again";
+    EXPECT_TRUE(WaitUntil([&] { return X.FocusedWindow() == Main; }, PatienceMs)) << "the main window is active again";
     EXPECT_EQ(MainTitle(), Title(13));
 }
 
 TEST_F(DialogX11Test, LineHintMovesOnlyTheBottomEdge)
 {
     X.MoveWindow(Main, 100, 50);
-    ASSERT_TRUE(WaitUntil([&] { return X.Geometry(Main).topLeft() == QPoint(100, 50); }, 5000));
+    ASSERT_TRUE(WaitUntil([&] { return X.Geometry(Main).topLeft() == QPoint(100, 50); }, PatienceMs));
     const QRect before = X.Geometry(Main);
     ASSERT_NO_FATAL_FAILURE(Choose("r", "l"));
-    EXPECT_TRUE(WaitUntil([&] { return X.Geometry(Main).height() == before.height() + 110; }, 5000))
+    EXPECT_TRUE(WaitUntil([&] { return X.Geometry(Main).height() == before.height() + 110; }, PatienceMs))
         << "height " << X.Geometry(Main).height() << " after Line Hint on";
     EXPECT_EQ(X.Geometry(Main).topLeft(), before.topLeft());
     EXPECT_EQ(X.Geometry(Main).width(), before.width());
@@ -268,11 +268,11 @@ TEST_F(DialogX11Test, LineHintMovesOnlyTheBottomEdge)
     // The uncovered strip is the Info box, navy to its bottom-right corner.
     const QRect outer = X.Geometry(Main);
     const QPoint infoCorner(outer.left() + 8 + 377 - 1, outer.bottom() - 280 + 1 + 178 + 97 - 1);
-    EXPECT_TRUE(WaitUntil([&] { return X.Grab(QRect(infoCorner, QSize(1, 1))).pixel(0, 0) == qRgb(0, 0, 128); }, 5000))
+    EXPECT_TRUE(WaitUntil([&] { return X.Grab(QRect(infoCorner, QSize(1, 1))).pixel(0, 0) == qRgb(0, 0, 128); }, PatienceMs))
         << "the Info box is not shown below the table";
 
     ASSERT_NO_FATAL_FAILURE(Choose("r", "l"));
-    EXPECT_TRUE(WaitUntil([&] { return X.Geometry(Main) == before; }, 5000)) << "after Line Hint off";
+    EXPECT_TRUE(WaitUntil([&] { return X.Geometry(Main) == before; }, PatienceMs)) << "after Line Hint off";
     EXPECT_EQ(MainTitle(), Title(13));
 }
 

@@ -18,7 +18,7 @@ namespace {
 
 constexpr int Left = 1;
 constexpr int Right = 3;
-constexpr int Timeout = 10000;
+constexpr int Timeout = PatienceMs;
 const std::string Dragging = "Now dragging ";
 const std::string DialogTitle = "Sumaro for Win DIALOG";
 
@@ -233,6 +233,7 @@ protected:
     QPoint At(QRect place) const { return Client + place.center(); }
     QPoint At(QPoint point) const { return Client + point; }
     QImage Shot(QRect place) { return X.Grab(place.translated(Client)); }
+    QImage SettledShot(QRect place) { return X.SettledGrab(place.translated(Client)); }
     QRgb Pixel(QPoint point) { return X.Grab(QRect(Client + point, QSize(1, 1))).pixel(0, 0); }
 
     // Presses at a source and returns the dragged card's face from the title, or 0.
@@ -336,9 +337,9 @@ TEST_F(PlayX11Test, TheStocksCardGoesOntoARowAndOntoAFoundationThatTakesIt)
 {
     const int n = 13;
     ASSERT_EQ(Title(), NormalTitle(n));
-    const QImage emptyRow = Shot(Row(1));
+    const QImage emptyRow = SettledShot(Row(1));
     ASSERT_TRUE(AllOneColour(emptyRow));
-    const QImage restBefore = Shot(Rest);
+    const QImage restBefore = SettledShot(Rest);
 
     // Onto a row: the row shows ink, and its top card is the one dropped.
     const int first = Press(At(Stock));
@@ -353,13 +354,16 @@ TEST_F(PlayX11Test, TheStocksCardGoesOntoARowAndOntoAFoundationThatTakesIt)
     // Onto a foundation: more cards go to row 2 until one that a foundation takes.
     bool played = false;
     for (int k = 0; k < 47 && !played; ++k) {
-        const QImage stockCell = Shot(Stock);
         const int face = Press(At(Stock));
         ASSERT_GT(face, 0);
+        // Once the title names the card, the stock cell shows it: the repaint after
+        // the last drop reached the server before the press was handled. A picture
+        // taken before the press could still be the card just dropped.
+        const QImage stockCell = SettledShot(Stock);
         for (int f = 1; f <= 4 && !played; ++f) {
             if (face % n != (2 * f) % n)
                 continue;
-            const QImage pointsBefore = Shot(Points);
+            const QImage pointsBefore = SettledShot(Points);
             DropOnTaker(At(Foundation(f)), n);
             EXPECT_TRUE(WaitUntil([&] { return Ink(Shot(Foundation(f))) == Ink(stockCell); }, Timeout))
                 << "foundation " << f << " does not show the " << face << " the stock showed";
@@ -409,7 +413,7 @@ TEST_F(PlayX11Test, TheServerShowsNGAtThePressOKOverATakerAndNoDropOutside)
     EXPECT_TRUE(WaitCursor(noDrop, "not-nodrop-outside")) << "no no-drop cursor outside the window";
     Save(X.Cursor().ToImage(), "cursor-outside", 12);
 
-    const QImage before = Shot(Table);
+    const QImage before = SettledShot(Table);
     X.Release(Left);
     ASSERT_TRUE(WaitUntil([&] { return Title() == NormalTitle(n); }, Timeout));
     EXPECT_TRUE(WaitCursor(root, "after-drop")) << "the drag's cursor stayed after the drop";
@@ -488,10 +492,12 @@ TEST_F(PlayX11Test, AWholeGameWonWithTheMouse)
     ASSERT_TRUE(WaitUntil([&] { return AllOneColour(Shot(Row(1))) && Pixel(Stock.center()) != qRgb(192, 192, 192); },
                           Timeout))
         << "the restart did not clear row 1 and show the stock";
-    const QImage restAtStart = Shot(Rest), pointsAtStart = Shot(Points), backDisabled = Shot(Back);
+    // The pictures to expect after the win, once the restart's repaint has fully landed.
+    const QImage restAtStart = SettledShot(Rest), pointsAtStart = SettledShot(Points),
+                 backDisabled = SettledShot(Back);
     std::vector<QImage> foundationsAtStart;
     for (int f = 1; f <= 4; ++f)
-        foundationsAtStart.push_back(Shot(Foundation(f)));
+        foundationsAtStart.push_back(SettledShot(Foundation(f)));
 
     const std::vector<TMove> moves = TSolver(n, stock).Solve();
     ASSERT_FALSE(moves.empty()) << "no win found for a Regular Sort deal";
@@ -517,12 +523,15 @@ TEST_F(PlayX11Test, AWholeGameWonWithTheMouse)
     }
     // Enter closes it once the dialog has the keyboard; a key that comes
     // before goes to the blocked main window and is lost.
+    // Tapped again every two seconds until it closes, for as long as patience lasts.
     bool closed = false;
-    for (int k = 0; k < 5 && !closed; ++k) {
+    for (int k = 0; k < PatienceMs / 2000 && !closed; ++k) {
         X.Tap("Return");
         closed = WaitUntil([&] { return Dialog() == 0; }, 2000);
     }
     ASSERT_TRUE(closed) << "Enter did not close the congratulation";
+    // Away from the table, so that no tool-tip of the cell under the pointer covers what is compared.
+    X.MoveTo(600, 500);
     EXPECT_TRUE(WaitUntil([&] { return Title() == NormalTitle(n); }, Timeout)) << Title();
     EXPECT_TRUE(WaitUntil([&] { return Shot(Rest) == restAtStart; }, Timeout)) << "no Rest:16 after the win";
     // Under load the parts of the new deal may reach the screen one by one.

@@ -199,7 +199,7 @@ TEST_F(SoakX11Test, StillAnswersWithItsTitleAndMemoryAfterThousandsOfGestures)
 
     // Ended with a drag: the title returns to normal for whatever max number was chosen.
     const std::regex normal(R"(Sumaro for Win 1\.31 /Max=(5|7|9|11|13|15|17|19|21|23|25))");
-    EXPECT_TRUE(WaitUntil([&] { return std::regex_match(X.TextProperty(Main, "WM_NAME"), normal); }, 3000))
+    EXPECT_TRUE(WaitUntil([&] { return std::regex_match(X.TextProperty(Main, "WM_NAME"), normal); }, PatienceMs))
         << X.TextProperty(Main, "WM_NAME");
     const long atEnd = ResidentKiB(Game->Pid());
     std::cout << DialogsShown << " of " << DialogsAsked << " dialogs asked for came up\n";
@@ -208,9 +208,10 @@ TEST_F(SoakX11Test, StillAnswersWithItsTitleAndMemoryAfterThousandsOfGestures)
     EXPECT_LE(atEnd - afterFirstThousand, GrowthBoundKiB);
 
     // Still answers: a new game, a press on the stock's card, a drop on the bevel.
-    // A key sent while the game is busy may be lost, so the new game is asked for again.
+    // A key sent while the game is busy may be lost, so the new game is asked for
+    // again every two seconds until the press starts a drag.
     bool dragging = false;
-    for (int attempt = 0; attempt < 3 && !dragging; ++attempt) {
+    for (int attempt = 0; attempt < PatienceMs / 2000 && !dragging; ++attempt) {
         MenuKeys("g", {"n"});
         X.Sync();
         WaitUntil([] { return false; }, 200);
@@ -223,9 +224,9 @@ TEST_F(SoakX11Test, StillAnswersWithItsTitleAndMemoryAfterThousandsOfGestures)
     EXPECT_TRUE(dragging) << X.TextProperty(Main, "WM_NAME");
     X.MoveTo(Client.x() + 39, Client.y() + 80);
     X.Release(1);
-    EXPECT_TRUE(WaitUntil([&] { return std::regex_match(X.TextProperty(Main, "WM_NAME"), normal); }, 3000));
+    EXPECT_TRUE(WaitUntil([&] { return std::regex_match(X.TextProperty(Main, "WM_NAME"), normal); }, PatienceMs));
     X.RequestClose(Main);
-    EXPECT_EQ(Game->WaitExit(10000), 0) << Game->Output();
+    EXPECT_EQ(Game->WaitExit(PatienceMs), 0) << Game->Output();
 }
 
 }  // namespace

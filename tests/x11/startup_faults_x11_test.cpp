@@ -53,13 +53,13 @@ protected:
         X.MoveTo(client.x() + 60, client.y() + 152);
         X.Press(1);
         EXPECT_TRUE(WaitUntil([&] { return X.TextProperty(window, "WM_NAME").rfind("Now dragging ", 0) == 0; },
-                              5000))
+                              PatienceMs))
             << X.TextProperty(window, "WM_NAME");
         X.MoveTo(client.x() + 39, client.y() + 80);
         X.Release(1);
-        EXPECT_TRUE(WaitUntil([&] { return X.TextProperty(window, "WM_NAME") == Title; }, 5000));
+        EXPECT_TRUE(WaitUntil([&] { return X.TextProperty(window, "WM_NAME") == Title; }, PatienceMs));
         X.RequestClose(window);
-        EXPECT_EQ(game.WaitExit(10000), 0) << game.Output();
+        EXPECT_EQ(game.WaitExit(PatienceMs), 0) << game.Output();
     }
 
     TXvfb Server;
@@ -90,7 +90,7 @@ TEST_F(StartupFaultsX11Test, TenCopiesReleasedAtTheSameMomentLeaveExactlyOne)
             }
             return running == 1;
         },
-        10000, 5);
+        PatienceMs, 5);
     int runningCount = 0;
     for (std::size_t k = 0; k < copies.size(); ++k) {
         SCOPED_TRACE("copy " + std::to_string(k));
@@ -174,14 +174,16 @@ TEST_F(StartupFaultsX11Test, HelpIndexWithoutItsDocumentShowsNothingAndTheGameGo
         ASSERT_NE(window, 0u) << game->Output();
         // Help > Index from the keyboard, once the game shows its table and has
         // the focus from a click on its background; keys sent before may be lost,
-        // so they are sent up to three times.
+        // so they are sent again each second: three times where no help may open,
+        // for as long as patience lasts where it must.
         const QRect outer = X.Geometry(window);
         const QPoint background(outer.left() + 3, outer.bottom() - 80);
         ASSERT_TRUE(WaitUntil(
-            [&] { return X.Grab(QRect(background, QSize(1, 1))).pixel(0, 0) == qRgb(192, 192, 192); }, 10000));
+            [&] { return X.Grab(QRect(background, QSize(1, 1))).pixel(0, 0) == qRgb(192, 192, 192); }, PatienceMs));
         X.Click(background.x(), background.y());
         bool opened = false;
-        for (int attempt = 0; attempt < 3 && !opened; ++attempt) {
+        const int attempts = c.helpShown ? PatienceMs / 1000 : 3;
+        for (int attempt = 0; attempt < attempts && !opened; ++attempt) {
             X.KeyDown("Alt_L");
             X.Tap("h");
             X.KeyUp("Alt_L");
@@ -193,7 +195,7 @@ TEST_F(StartupFaultsX11Test, HelpIndexWithoutItsDocumentShowsNothingAndTheGameGo
             for (unsigned long w : X.WindowsOf(game->Pid()))
                 if (w != window)
                     X.RequestClose(w);
-            EXPECT_TRUE(WaitUntil([&] { return X.WindowsOf(game->Pid()).size() == 1; }, 3000));
+            EXPECT_TRUE(WaitUntil([&] { return X.WindowsOf(game->Pid()).size() == 1; }, PatienceMs));
         }
         EXPECT_TRUE(game->Running()) << game->Output();
         EXPECT_EQ(X.TextProperty(window, "WM_NAME"), Title);

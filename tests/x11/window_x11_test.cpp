@@ -52,7 +52,7 @@ TEST_F(WindowX11Test, TitleNameAndSizeWhateverTheCommandLine)
         EXPECT_LE(outer.height() - ClientHeight, 30);
         EXPECT_EQ(outer.topLeft(), QPoint(0, 0));
         game->Kill(SIGKILL);
-        game->WaitExit(5000);
+        game->WaitExit(PatienceMs);
     }
 }
 
@@ -86,7 +86,7 @@ TEST_F(WindowX11Test, TheFirstDealAsTheScreenShowsIt)
         return std::all_of(std::begin(samples), std::end(samples),
                            [&](const Sample& s) { return shot.pixel(s.point) == s.colour; });
     };
-    WaitUntil(allMatch, 10000);
+    WaitUntil(allMatch, PatienceMs);
     for (const Sample& s : samples)
         EXPECT_EQ(QColor(shot.pixel(s.point)).name().toStdString(), QColor(s.colour).name().toStdString()) << s.where;
 
@@ -126,7 +126,7 @@ TEST_F(WindowX11Test, AKilledCopyDoesNotBlockTheNextStart)
     auto first = Start();
     ASSERT_NE(X.WaitForWindow(first->Pid()), 0u) << first->Output();
     first->Kill(SIGKILL);
-    ASSERT_TRUE(first->WaitExit(5000).has_value());
+    ASSERT_TRUE(first->WaitExit(PatienceMs).has_value());
 
     auto next = Start();
     EXPECT_NE(X.WaitForWindow(next->Pid()), 0u) << next->Output();
@@ -138,9 +138,12 @@ TEST_F(WindowX11Test, CopiesStartedTogetherLeaveOneRunning)
     std::vector<std::unique_ptr<TProgram>> copies;
     for (int k = 0; k < 4; ++k)
         copies.push_back(Start());
+    // The three that lose the lock end on their own; on a slow machine they may take a while to start.
+    WaitUntil([&] { return std::count_if(copies.begin(), copies.end(), [](auto& c) { return !c->Running(); }) >= 3; },
+              PatienceMs);
     int ended = 0;
     for (auto& copy : copies)
-        if (const auto code = copy->WaitExit(3000)) {
+        if (const auto code = copy->WaitExit(0)) {
             EXPECT_EQ(*code, 0);
             ++ended;
         }
@@ -157,7 +160,7 @@ TEST_F(WindowX11Test, TheCloseRequestEndsTheGameWithZero)
     const unsigned long window = X.WaitForWindow(game->Pid());
     ASSERT_NE(window, 0u) << game->Output();
     X.RequestClose(window);
-    EXPECT_EQ(game->WaitExit(5000), 0) << game->Output();
+    EXPECT_EQ(game->WaitExit(PatienceMs), 0) << game->Output();
 }
 
 TEST_F(WindowX11Test, GameExitEndsTheGameWithZero)
@@ -174,11 +177,11 @@ TEST_F(WindowX11Test, GameExitEndsTheGameWithZero)
             popups = X.WindowsOf(game->Pid(), true, true);
             return popups.size() == 2;
         },
-        5000));
+        PatienceMs));
     const unsigned long menu = popups[0] == window ? popups[1] : popups[0];
     const QRect items = X.Geometry(menu);
     X.Click(items.left() + 20, items.bottom() - 8);
-    EXPECT_EQ(game->WaitExit(5000), 0) << game->Output();
+    EXPECT_EQ(game->WaitExit(PatienceMs), 0) << game->Output();
 }
 
 }  // namespace

@@ -83,7 +83,7 @@ TXvfb::TXvfb(int width, int height)
     close(fds[1]);
     std::string number;
     pollfd pfd{fds[0], POLLIN, 0};
-    while (poll(&pfd, 1, 15000) > 0) {
+    while (poll(&pfd, 1, PatienceMs) > 0) {
         char c;
         if (read(fds[0], &c, 1) != 1 || c == '\n')
             break;
@@ -157,7 +157,7 @@ TProgram::~TProgram()
 {
     if (Running()) {
         kill(ProcessId, SIGKILL);
-        WaitExit(5000);
+        WaitExit(PatienceMs);
     }
     unlink(OutputFile.c_str());
 }
@@ -373,6 +373,20 @@ QImage TX11::Grab(const QRect& rect)
             image.setPixel(x, y, static_cast<QRgb>(XGetPixel(ximage, x, y)) | 0xff000000u);
     XDestroyImage(ximage);
     return image;
+}
+
+QImage TX11::SettledGrab(const QRect& rect)
+{
+    QImage last = Grab(rect);
+    WaitUntil(
+        [&] {
+            QImage now = Grab(rect);
+            const bool same = now == last;
+            last = std::move(now);
+            return same;
+        },
+        PatienceMs, 100);
+    return last;
 }
 
 void TX11::MoveTo(int x, int y)

@@ -17,6 +17,10 @@
 // Polls cond every stepMs until it holds or timeoutMs have passed.
 bool WaitUntil(const std::function<bool()>& cond, int timeoutMs, int stepMs = 10);
 
+// How long a wait for something that must happen may take: far beyond what a
+// loaded two-core machine under the sanitizers needs, so only a fault reaches it.
+constexpr int PatienceMs = 30000;
+
 // Without a window manager the game's X window is its menu bar above the
 // 398x170 client area, so the client area ends where the window ends.
 constexpr int ClientWidth = 398;
@@ -95,7 +99,7 @@ public:
     // Top-level windows of a process (by _NET_WM_PID); popups excluded unless asked.
     std::vector<unsigned long> WindowsOf(pid_t pid, bool viewableOnly = true, bool withPopups = false);
     // The process's first viewable top-level window that is no popup, or 0 on time-out.
-    unsigned long WaitForWindow(pid_t pid, int timeoutMs = 10000);
+    unsigned long WaitForWindow(pid_t pid, int timeoutMs = PatienceMs);
     bool Viewable(unsigned long window);
 
     // A text property (WM_NAME, _NET_WM_NAME, WM_CLASS, ...) as UTF-8;
@@ -113,6 +117,10 @@ public:
     // What a person sees in that rectangle of the screen.
     QImage Grab(const QRect& rootRect);
     QImage GrabWindow(unsigned long window) { return Grab(Geometry(window)); }
+    // The rectangle once two grabs a moment apart agree. The parts of one repaint
+    // can reach the screen a little apart, so a grab at the first sign of a change
+    // may still hold some of the old picture.
+    QImage SettledGrab(const QRect& rootRect);
 
     // Real input through XTest; buttons 1 left, 2 middle, 3 right.
     void MoveTo(int x, int y);
