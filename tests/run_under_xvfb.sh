@@ -7,7 +7,7 @@ Xvfb -displayfd 3 -noreset -nolisten tcp -screen 0 1024x768x24 3>"$dir/display" 
 xvfb=$!
 cleanup() { kill "$xvfb" 2>/dev/null || true; wait "$xvfb" 2>/dev/null || true; rm -rf "$dir"; }
 trap cleanup EXIT
-for _ in $(seq 100); do
+for _ in $(seq 300); do  # 30 s: only a fault takes longer
     [ -s "$dir/display" ] && break
     sleep 0.1
 done

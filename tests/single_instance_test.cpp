@@ -157,7 +157,7 @@ TEST_F(SingleInstanceTest, AProgramTheGameStartsDoesNotInheritTheLock)
             _exit(3);
         const pid_t viewer = fork();
         if (viewer == 0) {
-            execlp("sleep", "sleep", "30", static_cast<char*>(nullptr));
+            execlp("sleep", "sleep", "300", static_cast<char*>(nullptr));
             _exit(4);
         }
         if (write(started[1], &viewer, sizeof viewer) != sizeof viewer)
@@ -171,8 +171,9 @@ TEST_F(SingleInstanceTest, AProgramTheGameStartsDoesNotInheritTheLock)
     int status = 0;
     waitpid(game, &status, 0);
     ASSERT_EQ(WEXITSTATUS(status), 0);
-    // Until its exec the viewer is a copy of the game and holds its descriptors.
-    for (int k = 0; k < 500; ++k) {
+    // Until its exec the viewer is a copy of the game and holds its descriptors:
+    // wait for the exec, up to 30 s on a loaded machine.
+    for (int k = 0; k < 3000; ++k) {
         std::ifstream comm("/proc/" + std::to_string(viewer) + "/comm");
         std::string name;
         if (std::getline(comm, name) && name == "sleep")

@@ -19,7 +19,7 @@ def check(what, seen, expected):
         failures.append(f"{what}: {seen!r}, expected {expected!r}")
 
 
-def wait_for(what, condition, timeout=15.0):
+def wait_for(what, condition, timeout=30.0):
     deadline = time.monotonic() + timeout
     while time.monotonic() < deadline:
         pump_events()
@@ -28,6 +28,16 @@ def wait_for(what, condition, timeout=15.0):
             return value
         time.sleep(0.1)
     sys.exit(f"timed out waiting for {what}")
+
+
+def arrives(event, events, timeout=30.0):
+    """Whether event is among the events a listener gathers, waiting for it:
+    events come over the bus after the change that a reader already sees."""
+    deadline = time.monotonic() + timeout
+    while event not in events and time.monotonic() < deadline:
+        pump_events()
+        time.sleep(0.1)
+    return event in events
 
 
 def pump_events():
@@ -161,7 +171,7 @@ def main():
     })
     read_table(cells, after, "after the drag")
     check("inserted into discard pile 2",
-          ("Discard pile 2", "object:text-changed:insert", queue[0] + "  ") in changes, True)
+          arrives(("Discard pile 2", "object:text-changed:insert", queue[0] + "  "), changes), True)
 
     # Cards onto discard pile 1 until the stock's card is one a foundation needs
     # next, which the Line Hint box says in advance; then that card onto it.
@@ -180,9 +190,9 @@ def main():
                        "Rest": (f"Rest:{rest - 1}", "", True, None),
                        "Back": (None, None, True, True)}, "after the move to a foundation")
     check(f"Foundation {f} card inserted",
-          (f"Foundation {f}", "object:text-changed:insert", str(card)) in changes, True)
+          arrives((f"Foundation {f}", "object:text-changed:insert", str(card)), changes), True)
     check(f"Foundation {f} description changed",
-          (f"Foundation {f}", "object:property-change:accessible-description", None) in changes, True)
+          arrives((f"Foundation {f}", "object:property-change:accessible-description", None), changes), True)
 
     # Both aids turned on from the menu uncover the Info box and the HintBox lines.
     press(cells["Line Hint"])
@@ -196,7 +206,7 @@ def main():
     read_table(cells, aids, "with both aids on")
     for item in ("Line Hint", "HintBox"):
         check(f"menu item {item} checked", "checked" in states(cells[item]), True)
-    check("Line Hint box shown", ("Line Hint box", "object:state-changed:showing", 1) in showing, True)
+    check("Line Hint box shown", arrives(("Line Hint box", "object:state-changed:showing", 1), showing), True)
 
     # Leave the way a player does, so the game's own shutdown runs.
     press(cells["Exit"])

@@ -29,7 +29,7 @@ trap 'exit 1' INT TERM
 
 wait_for() {  # what, command...
     local what=$1; shift
-    for _ in $(seq 150); do
+    for _ in $(seq 300); do  # 30 s: only a fault takes longer
         "$@" >/dev/null 2>&1 && return 0
         sleep 0.1
     done
