@@ -26,13 +26,15 @@ ensure_packages() {
     "${apt[@]}" install -y -q --no-install-recommends "${missing[@]}" >&2
 }
 
-# What building and testing the game needs, with the reason for each.
+# What building and playing the game needs (./run), with the reason for each.
 BUILD_PACKAGES=(
     g++ cmake make pkgconf       # compiler and build
     qt6-base-dev                 # the window (Qt 6 Widgets)
-    libcadical-dev               # the SAT solver behind the deal solver's hardest cases
+    libcadical-dev               # the SAT solver behind sumwin-solve; configuring looks for it
     fonts-liberation2            # faces metric-compatible with Arial and Times New Roman
 )
+# What the tests and benchmarks need on top (./test); a build with
+# -DBUILD_TESTING=OFF looks for none of them.
 TEST_PACKAGES=(
     googletest libgtest-dev      # unit and widget tests
     libbenchmark-dev             # benchmarks
