@@ -125,6 +125,8 @@ public:
     {
         if (Limits.Stop != nullptr && Limits.Stop->load(std::memory_order_relaxed))
             return true;
+        if (Limits.Cancel != nullptr && Limits.Cancel->load(std::memory_order_relaxed))
+            return true;
         return Limits.UseDeadline && std::chrono::steady_clock::now() >= Limits.Deadline;
     }
 

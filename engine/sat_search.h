@@ -16,6 +16,7 @@ struct TSatLimits {
     bool UseDeadline = false;
     std::chrono::steady_clock::time_point Deadline;
     const std::atomic<bool>* Stop = nullptr;  // gives up once it reads true
+    const std::atomic<bool>* Cancel = nullptr;  // and once this does
     // The solver's settings tuned for problems that have a solution: on most hard
     // deals they find it sooner, on some far later, so two searches can run both ways.
     bool TunedForWins = false;

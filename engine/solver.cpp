@@ -407,7 +407,8 @@ bool TSolver::TSearch::OutOfBudget()
         Owner->WakeHelpers(true);
     if (Options.MaxNodes != 0 && Nodes > Options.MaxNodes)
         Aborted = true;
-    else if (Stop != nullptr && Nodes % 64 == 0 && Stop->load(std::memory_order_relaxed))
+    else if (Nodes % 64 == 0 && ((Stop != nullptr && Stop->load(std::memory_order_relaxed)) ||
+                                 (Options.Cancel != nullptr && Options.Cancel->load(std::memory_order_relaxed))))
         Aborted = true;
     else if (Options.MaxSeconds > 0 && Nodes % 1024 == 0 && std::chrono::steady_clock::now() >= Deadline)
         Aborted = true;
@@ -1060,6 +1061,7 @@ TSolveResult TSolver::TSearch::RunSatisfiability(const TGame& game, RuleType rul
     limits.UseDeadline = Options.MaxSeconds > 0;
     limits.Deadline = deadline;
     limits.Stop = Stop;
+    limits.Cancel = Options.Cancel;
     limits.TunedForWins = TunedForWins;
     return Sat.Solve(game, ruleType, limits, Path);
 }

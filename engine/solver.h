@@ -4,6 +4,7 @@
 
 #include "game.h"
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -24,6 +25,9 @@ constexpr int MaxThreads = 64;
 struct TSolverOptions {
     std::uint64_t MaxNodes = 0;  // 0: no limit
     double MaxSeconds = 0;       // 0: no limit
+    // Once it reads true, from any thread or a signal handler, every search gives
+    // up within a few milliseconds and the solve says Unknown.
+    const std::atomic<bool>* Cancel = nullptr;
     // Lost positions remembered, at the widest key, by all searches together;
     // each search's share is rounded down to a power of two, at least 16. 80 bytes
     // each, allocated once by the solver and reused by later solves; narrower keys
