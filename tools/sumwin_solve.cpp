@@ -1,7 +1,11 @@
 // sumwin-solve: decides exactly whether deals can be won, for a run of seeded
 // deals (with the win rate) or for one given stock (with the winning moves).
 #include "engine.h"
+#include "jsonl.h"
+#include "run_control.h"
+#include "run_summary.h"
 #include "solver.h"
+#include "summarize.h"
 
 #include <algorithm>
 #include <condition_variable>
@@ -13,6 +17,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <exception>
+#include <new>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -25,6 +30,7 @@ namespace {
 constexpr const char* HelpText = R"(Usage:
   sumwin-solve [--max N] [--chojin] [--regular] --seed S [--deals K] [options]
   sumwin-solve [--max N] [--chojin] --stock "5 9 3 ..." [options]
+  sumwin-solve --summarize FILE...
 
 Decides exactly whether a game of Sumaro can be won: "lost" means that no
 sequence of legal moves wins; "unknown" means that the time or node limit ran out.
@@ -37,6 +43,9 @@ Deals:
   --seed S         deal K games with the game's own deal, from one random stream
                    seeded with S (a whole number from 0 to 4294967295)
   --deals K        how many games to deal with --seed (default 1, at most 10000000)
+  --first K        with --seed, start at the seed's game K, counted from 1: the
+                   games dealt are games K to K + deals - 1 of the seed's
+                   10000000, so runs of parts of a sample add up to the whole
   --stock "..."    solve this stock instead: face numbers from 1 to N, bottom card
                    first, separated by spaces or commas; it must hold the 4N - 4
                    cards of a deal for that max number
@@ -48,6 +57,10 @@ Options:
                    Unlike the time limit, it gives the same results on a busy
                    machine
   --each           with --seed, one line for each game: result, time, stock
+  --format F       text (default) or jsonl: with --seed, one line of JSON for
+                   each game on standard output (max, rules, deal, seed, game,
+                   stock, result, moves as [source, target] move codes,
+                   positions, conflicts, ms), and the summary on standard error
   --threads T      search each game T ways at once, on T threads, until one
                    decides it (default 4, at most 64): depth first, each way
                    under its own move ordering, and one way (from T = 4 on,
@@ -58,6 +71,14 @@ Options:
   --jobs J         with --seed, solve J games at a time, each with its T
                    threads (default 1, at most 256); the games dealt are the
                    same for any J
+  --memory M       MiB that the whole run may use (default: the memory
+                   available, at most 256 for each job); each job's table is
+                   sized from its share, and jobs that cannot fit are refused.
+                   A search that would need more gives up on the game, which
+                   is then unknown
+  --summarize FILE...
+                   read the jsonl files of runs and print the summary of all
+                   their games, the same lines as one run of them all prints
   --help           show this text
 
 Output: for --stock, and for --seed with a single deal, the result and the
@@ -69,11 +90,14 @@ For --seed, a summary at the end: games won, lost and unknown, the win rate of
 the decided games with its 95% confidence interval (Wilson score interval), when
 some games are undecided the same for the share won of all games and for the
 share won or undecided, and
-the solving time per game (median, 99th percentile, maximum). While many games
-are solved and standard error is a terminal, it shows the progress there.
+the solving time per game (median, 99th percentile to within 0.3%, maximum).
+Results are written as each game is decided, in the order dealt. While many
+games are solved and standard error is a terminal, it shows the progress there.
+Ctrl+C stops the run and prints the summary of the games finished so far.
 
 Exit status: 0 when the games were solved (whatever the results), 2 for bad
-input, with one line on standard error naming the fault.
+input, 1 when the results could not be written or memory ran out, 130 after
+Ctrl+C; a fault is one line on standard error.
 )";
 
 struct TUsageError {
@@ -86,6 +110,10 @@ struct TArguments {
     bool Regular = false;
     std::optional<std::uint32_t> Seed;
     long Deals = 1;
+    long First = 1;
+    bool Jsonl = false;
+    std::optional<std::uint64_t> MemoryMiB;
+    std::vector<std::string> Summarize;
     std::optional<std::string> Stock;
     double TimeLimit = 10;
     int Jobs = 1;
@@ -137,11 +165,6 @@ std::optional<double> ParseSeconds(std::string_view text, double limit)
     return value;
 }
 
-std::string Quoted(std::string_view text)
-{
-    return "'" + std::string(text) + "'";
-}
-
 // The value of a whole-number option, from low to high, or one line naming the fault.
 std::uint64_t WholeOption(const std::string& text, const char* option, std::uint64_t low, std::uint64_t high)
 {
@@ -155,7 +178,9 @@ std::uint64_t WholeOption(const std::string& text, const char* option, std::uint
 TArguments ParseArguments(int argc, char** argv)
 {
     TArguments arguments;
-    std::optional<std::string> maxText, seedText, dealsText, timeText, jobsText, nodesText, threadsText;
+    std::optional<std::string> maxText, seedText, dealsText, timeText, jobsText, nodesText, threadsText, firstText,
+        formatText, memoryText;
+    bool summarize = false, otherOptions = false;
     bool seenChojin = false, seenRegular = false, seenEach = false;
     for (int i = 1; i < argc; ++i) {
         const std::string_view arg = argv[i];
@@ -163,6 +188,14 @@ TArguments ParseArguments(int argc, char** argv)
             arguments.Help = true;
             continue;
         }
+        // Every argument after it is a file, whatever its name.
+        if (arg == "--summarize") {
+            summarize = true;
+            for (++i; i < argc; ++i)
+                arguments.Summarize.emplace_back(argv[i]);
+            break;
+        }
+        otherOptions = true;
         if (arg.size() < 3 || arg.substr(0, 2) != "--")
             throw TUsageError{"unexpected argument " + Quoted(arg) + " (options start with --)"};
         const std::size_t equals = arg.find('=');
@@ -204,6 +237,12 @@ TArguments ParseArguments(int argc, char** argv)
             slot = &threadsText;
         else if (name == "--stock")
             slot = &arguments.Stock;
+        else if (name == "--first")
+            slot = &firstText;
+        else if (name == "--format")
+            slot = &formatText;
+        else if (name == "--memory")
+            slot = &memoryText;
         if (!slot)
             throw TUsageError{"unknown option " + Quoted(name)};
         if (*slot)
@@ -218,6 +257,13 @@ TArguments ParseArguments(int argc, char** argv)
     }
     if (arguments.Help)
         return arguments;
+    if (summarize) {
+        if (otherOptions)
+            throw TUsageError{"--summarize takes files only, no other options"};
+        if (arguments.Summarize.empty())
+            throw TUsageError{"--summarize needs the files to read"};
+        return arguments;
+    }
 
     arguments.Chojin = seenChojin;
     arguments.Regular = seenRegular;
@@ -244,6 +290,20 @@ TArguments ParseArguments(int argc, char** argv)
         arguments.Jobs = static_cast<int>(WholeOption(*jobsText, "--jobs", 1, 256));
     if (threadsText)
         arguments.Threads = static_cast<int>(WholeOption(*threadsText, "--threads", 1, MaxThreads));
+    if (firstText)
+        arguments.First = static_cast<long>(WholeOption(*firstText, "--first", 1, MaxGamesOfSeed));
+    if (arguments.First - 1 + arguments.Deals > static_cast<long>(MaxGamesOfSeed))
+        throw TUsageError{"--first " + std::to_string(arguments.First) + " with --deals " +
+                          std::to_string(arguments.Deals) + " reaches game " +
+                          std::to_string(arguments.First - 1 + arguments.Deals) + ", past the " +
+                          std::to_string(MaxGamesOfSeed) + " games of a seed"};
+    if (formatText) {
+        if (*formatText != "text" && *formatText != "jsonl")
+            throw TUsageError{"--format must be text or jsonl, not " + Quoted(*formatText)};
+        arguments.Jsonl = *formatText == "jsonl";
+    }
+    if (memoryText)
+        arguments.MemoryMiB = WholeOption(*memoryText, "--memory", 1, std::uint64_t{1} << 30);
     if (arguments.Seed && arguments.Stock)
         throw TUsageError{"--seed and --stock cannot be used together"};
     if (!arguments.Seed && !arguments.Stock)
@@ -257,7 +317,13 @@ TArguments ParseArguments(int argc, char** argv)
             throw TUsageError{"--each applies to --seed only, not to --stock"};
         if (jobsText)
             throw TUsageError{"--jobs applies to --seed only, not to --stock"};
+        if (firstText)
+            throw TUsageError{"--first applies to --seed only, not to --stock"};
+        if (formatText)
+            throw TUsageError{"--format applies to --seed only, not to --stock"};
     }
+    if (arguments.Each && arguments.Jsonl)
+        throw TUsageError{"--each and --format jsonl cannot be used together"};
     return arguments;
 }
 
@@ -324,21 +390,6 @@ std::string StockText(const TGame& game)
     return text;
 }
 
-// Times in milliseconds, three significant figures or so.
-std::string TimeText(double ms)
-{
-    char buffer[32];
-    if (ms >= 1000)
-        std::snprintf(buffer, sizeof buffer, "%.2f s", ms / 1000);
-    else if (ms >= 10)
-        std::snprintf(buffer, sizeof buffer, "%.1f ms", ms);
-    else if (ms >= 1)
-        std::snprintf(buffer, sizeof buffer, "%.2f ms", ms);
-    else
-        std::snprintf(buffer, sizeof buffer, "%.3f ms", ms);
-    return buffer;
-}
-
 const char* ResultText(TSolveResult result)
 {
     switch (result) {
@@ -399,150 +450,236 @@ void PrintOne(const TGameState& state, const TTimed& timed, double timeLimit)
         std::printf("not decided within the time or node limit (%g s)\n", timeLimit);
 }
 
-double NearestRank(const std::vector<double>& sorted, double share)
-{
-    const auto rank = static_cast<std::size_t>(std::ceil(share * static_cast<double>(sorted.size())));
-    return sorted[std::clamp<std::size_t>(rank, 1, sorted.size()) - 1];
-}
+// Games finished ahead of the oldest one still being solved wait at most this
+// many to be written in order; the jobs wait beyond it, so memory stays bounded.
+constexpr std::size_t WriteWindow = 4096;
 
-// Wilson score interval: sound near 0% and 100% too, where the normal one is not.
-void PrintRate(const char* label, long won, long games)
+// A seeded run: games dealt one after another from the one stream, whichever job
+// solves them, so a seed gives the same games for any number of jobs; each
+// written as soon as it and every game before it are decided.
+int RunSeeded(const TArguments& arguments, const TSolverOptions& options, TSolver& solver, int jobs)
 {
-    const double z = 1.959963984540054;
-    const double n = static_cast<double>(games);
-    const double p = static_cast<double>(won) / n;
-    const double centre = (p + z * z / (2 * n)) / (1 + z * z / n);
-    const double half = z * std::sqrt(p * (1 - p) / n + z * z / (4 * n * n)) / (1 + z * z / n);
-    std::printf("%s: %.2f%% (95%% confidence interval %.2f%% to %.2f%%)\n", label, 100 * p,
-                100 * std::max(0.0, centre - half), 100 * std::min(1.0, centre + half));
-}
+    const RuleType rule = arguments.Chojin ? RuleType::Chojin : RuleType::Standard;
+    const RegularSort sort = arguments.Regular ? RegularSort::On : RegularSort::Off;
+    const auto deals = static_cast<std::uint64_t>(arguments.Deals);
+    const auto first = static_cast<std::uint64_t>(arguments.First);
+    // With jsonl standard output holds the records alone.
+    std::FILE* notes = arguments.Jsonl ? stderr : stdout;
+    const auto flushNotes = [&] {
+        if (notes == stdout)
+            FlushOrFail(stdout, "the results");
+        else
+            std::fflush(notes);
+    };
 
-void PrintSummary(long won, long lost, long unknown, std::vector<double> ms)
-{
-    std::printf("games: %ld  won: %ld  lost: %ld  unknown: %ld\n", won + lost + unknown, won, lost, unknown);
-    if (won + lost > 0)
-        PrintRate("win rate of decided games", won, won + lost);
-    // Undecided games bound the true rate from both sides.
-    if (unknown > 0) {
-        PrintRate("won, of all games (unknown counted as lost)", won, won + lost + unknown);
-        PrintRate("won or unknown, of all games", won + unknown, won + lost + unknown);
+    std::fprintf(notes, "max number %d, %s, %s deals, seed %u, %ld game%s", arguments.MaxNumber,
+                 arguments.Chojin ? "3 discard piles (Chojin)" : "4 discard piles",
+                 arguments.Regular ? "reverse-play" : "shuffled", *arguments.Seed, arguments.Deals,
+                 arguments.Deals == 1 ? "" : "s");
+    if (first > 1)
+        std::fprintf(notes, " (%llu to %llu)", static_cast<unsigned long long>(first),
+                     static_cast<unsigned long long>(first + deals - 1));
+    std::fprintf(notes, "\n");
+    flushNotes();
+
+    TStdRandom random(*arguments.Seed);
+    TGameState dealer{};
+    SetMaxNumber(dealer.Game, arguments.MaxNumber);
+    for (std::uint64_t k = 1; k < first && !Stopping.load(); ++k)
+        NewDeal(dealer, sort, rule, random);
+
+    TRunTally tally;
+    const auto interrupted = [&] {
+        std::fprintf(notes, "interrupted: the summary of the %ld game%s finished\n", tally.Games(),
+                     tally.Games() == 1 ? "" : "s");
+        tally.Print(notes);
+        flushNotes();
+        return 130;
+    };
+    if (Stopping.load())
+        return interrupted();
+
+    if (deals == 1 && !arguments.Jsonl) {
+        NewDeal(dealer, sort, rule, random);
+        const TTimed timed = TimedSolve(solver, dealer.Game, rule);
+        if (Stopping.load())
+            return interrupted();
+        std::printf("stock (bottom card first): %s\n", StockText(dealer.Game).c_str());
+        PrintOne(dealer, timed, arguments.TimeLimit);
+        tally.Add(timed.Solution.Result, timed.Ms);
+        tally.Print(stdout);
+        FlushOrFail(stdout, "the results");
+        return 0;
     }
-    std::sort(ms.begin(), ms.end());
-    if (!ms.empty())
-        std::printf("time per game: median %s, 99th percentile %s, maximum %s\n", TimeText(NearestRank(ms, 0.5)).c_str(),
-                    TimeText(NearestRank(ms, 0.99)).c_str(), TimeText(ms.back()).c_str());
+
+    std::mutex lock;
+    std::condition_variable finished, room;
+    std::uint64_t handedOut = 0, written = 0;
+    std::vector<std::optional<TGameRecord>> waiting(WriteWindow);
+    std::exception_ptr failure;
+    const auto work = [&](TSolver& mine) {
+        try {
+            for (;;) {
+                TGameState state;
+                std::uint64_t deal = 0;
+                {
+                    std::unique_lock<std::mutex> guard(lock);
+                    room.wait(guard, [&] {
+                        return Stopping.load() || handedOut == deals || handedOut < written + WriteWindow;
+                    });
+                    if (Stopping.load() || handedOut == deals)
+                        return;
+                    deal = handedOut++;
+                    NewDeal(dealer, sort, rule, random);
+                    state = dealer;
+                }
+                const TTimed timed = TimedSolve(mine, state.Game, rule);
+                // A game cut short is not finished.
+                if (Stopping.load())
+                    return;
+                TGameRecord record;
+                record.Game = first + deal;
+                record.Result = timed.Solution.Result;
+                record.Positions = timed.Solution.Nodes;
+                record.Ms = RecordedMs(timed.Ms);
+                if (arguments.Each || arguments.Jsonl)
+                    record.Stock = StockText(state.Game);
+                if (arguments.Jsonl)
+                    record.Moves = timed.Solution.Moves;
+                std::lock_guard<std::mutex> guard(lock);
+                waiting[deal % WriteWindow] = std::move(record);
+                finished.notify_one();
+            }
+        } catch (...) {
+            std::lock_guard<std::mutex> guard(lock);
+            if (!failure)
+                failure = std::current_exception();
+            Stopping.store(true);
+            finished.notify_one();
+        }
+    };
+
+    const auto write = [&](TGameRecord& record) {
+        record.MaxNumber = arguments.MaxNumber;
+        record.Chojin = arguments.Chojin;
+        record.Regular = arguments.Regular;
+        record.Seed = *arguments.Seed;
+        tally.Add(record.Result, record.Ms);
+        if (arguments.Jsonl)
+            std::printf("%s\n", RecordLine(record).c_str());
+        else if (arguments.Each)
+            std::printf("game %llu: %s in %s, stock %s\n", static_cast<unsigned long long>(record.Game),
+                        ResultText(record.Result), TimeText(record.Ms).c_str(), record.Stock.c_str());
+    };
+
+
+    std::vector<std::unique_ptr<TSolver>> solvers;
+    std::vector<std::thread> workers;
+    std::unique_lock<std::mutex> guard(lock, std::defer_lock);
+    // However the run ends, no job outlives it.
+    struct TJoin {
+        std::vector<std::thread>& Workers;
+        std::unique_lock<std::mutex>& Guard;
+        std::condition_variable& Room;
+        ~TJoin()
+        {
+            if (Guard.owns_lock())
+                Guard.unlock();
+            if (Workers.empty())
+                return;
+            Stopping.store(true);
+            Room.notify_all();
+            for (std::thread& worker : Workers)
+                worker.join();
+        }
+    } join{workers, guard, room};
+    for (int j = 1; j < jobs; ++j)
+        solvers.push_back(std::make_unique<TSolver>(options));
+    workers.emplace_back(work, std::ref(solver));
+    for (int j = 1; j < jobs; ++j)
+        workers.emplace_back(work, std::ref(*solvers[static_cast<std::size_t>(j - 1)]));
+
+    // This thread only writes: lines in deal order, and the progress.
+    const bool progress = isatty(STDERR_FILENO);
+    std::vector<TGameRecord> ready;
+    guard.lock();
+    while (written < deals && !Stopping.load()) {
+        finished.wait_for(guard, std::chrono::milliseconds(100));
+        while (written < deals && waiting[written % WriteWindow]) {
+            ready.push_back(std::move(*waiting[written % WriteWindow]));
+            waiting[written % WriteWindow].reset();
+            ++written;
+        }
+        room.notify_all();
+        guard.unlock();
+        if (progress && !ready.empty() && (arguments.Each || arguments.Jsonl))
+            std::fprintf(stderr, "\r\033[K");
+        for (TGameRecord& record : ready)
+            write(record);
+        ready.clear();
+        FlushOrFail(stdout, "the results");
+        if (ReaderGone(STDOUT_FILENO))
+            EndForClosedPipe();
+        if (progress)
+            std::fprintf(stderr, "\r%ld/%llu games, won %ld, lost %ld, unknown %ld ", tally.Games(),
+                         static_cast<unsigned long long>(deals), tally.Won, tally.Lost, tally.Unknown);
+        guard.lock();
+    }
+    guard.unlock();
+    Stopping.store(true);
+    room.notify_all();
+    for (std::thread& worker : workers)
+        worker.join();
+    workers.clear();
+    if (progress)
+        std::fprintf(stderr, "\r\033[K");
+    if (failure)
+        std::rethrow_exception(failure);
+    if (written < deals) {
+        // Games finished behind one left unfinished still count.
+        for (std::uint64_t deal = written; deal < handedOut; ++deal)
+            if (waiting[deal % WriteWindow])
+                write(*waiting[deal % WriteWindow]);
+        FlushOrFail(stdout, "the results");
+        return interrupted();
+    }
+    tally.Print(notes);
+    flushNotes();
+    return 0;
 }
 
 int Run(const TArguments& arguments)
 {
     const RuleType rule = arguments.Chojin ? RuleType::Chojin : RuleType::Standard;
+    const int jobs = arguments.Stock ? 1 : static_cast<int>(std::min<long>(arguments.Jobs, arguments.Deals));
+    std::string fault;
+    const auto plan = PlanMemory(jobs, arguments.Threads, arguments.MemoryMiB, fault);
+    if (!plan)
+        throw TUsageError{fault};
     TSolverOptions options;
     options.MaxSeconds = arguments.TimeLimit;
     options.MaxNodes = arguments.NodeLimit;
     options.Threads = arguments.Threads;
+    options.TableEntries = plan->TableEntries;
+    options.Cancel = &Stopping;
     TSolver solver(options);
-    const char* piles = arguments.Chojin ? "3 discard piles (Chojin)" : "4 discard piles";
 
     if (arguments.Stock) {
         const TGameState state = StockGame(*arguments.Stock, arguments.MaxNumber);
-        std::printf("max number %d, %s, given stock\n", arguments.MaxNumber, piles);
-        PrintOne(state, TimedSolve(solver, state.Game, rule), arguments.TimeLimit);
-        return 0;
-    }
-
-    std::printf("max number %d, %s, %s deals, seed %u, %ld game%s\n", arguments.MaxNumber, piles,
-                arguments.Regular ? "reverse-play" : "shuffled", *arguments.Seed, arguments.Deals,
-                arguments.Deals == 1 ? "" : "s");
-    std::fflush(stdout);
-    TStdRandom random(*arguments.Seed);
-    const RegularSort sort = arguments.Regular ? RegularSort::On : RegularSort::Off;
-    if (arguments.Deals == 1) {
-        TGameState state{};
-        SetMaxNumber(state.Game, arguments.MaxNumber);
-        NewDeal(state, sort, rule, random);
+        std::printf("max number %d, %s, given stock\n", arguments.MaxNumber,
+                    arguments.Chojin ? "3 discard piles (Chojin)" : "4 discard piles");
+        FlushOrFail(stdout, "the results");
         const TTimed timed = TimedSolve(solver, state.Game, rule);
-        std::printf("stock (bottom card first): %s\n", StockText(state.Game).c_str());
+        if (Interrupted.load()) {
+            std::printf("interrupted before the game was decided\n");
+            FlushOrFail(stdout, "the results");
+            return 130;
+        }
         PrintOne(state, timed, arguments.TimeLimit);
-        PrintSummary(timed.Solution.Result == TSolveResult::Won, timed.Solution.Result == TSolveResult::Lost,
-                     timed.Solution.Result == TSolveResult::Unknown, {timed.Ms});
+        FlushOrFail(stdout, "the results");
         return 0;
     }
-
-    // Games are dealt one after another from the one stream, whichever worker
-    // solves them, so a seed gives the same games for any number of jobs.
-    const auto deals = static_cast<std::size_t>(arguments.Deals);
-    std::vector<TSolveResult> results(deals);
-    std::vector<double> ms(deals);
-    std::vector<std::string> stocks(arguments.Each ? deals : 0);
-    std::vector<char> done(deals, 0);
-    std::mutex lock;
-    std::condition_variable changed;
-    std::size_t nextDeal = 0;
-    long won = 0, lost = 0, unknown = 0;
-    TGameState dealer{};
-    SetMaxNumber(dealer.Game, arguments.MaxNumber);
-    const auto work = [&](TSolver& mine) {
-        for (;;) {
-            TGameState state;
-            std::size_t deal;
-            {
-                std::lock_guard<std::mutex> guard(lock);
-                if (nextDeal == deals)
-                    return;
-                deal = nextDeal++;
-                NewDeal(dealer, sort, rule, random);
-                state = dealer;
-            }
-            const TTimed timed = TimedSolve(mine, state.Game, rule);
-            std::lock_guard<std::mutex> guard(lock);
-            results[deal] = timed.Solution.Result;
-            ms[deal] = timed.Ms;
-            if (arguments.Each)
-                stocks[deal] = StockText(state.Game);
-            done[deal] = 1;
-            won += timed.Solution.Result == TSolveResult::Won;
-            lost += timed.Solution.Result == TSolveResult::Lost;
-            unknown += timed.Solution.Result == TSolveResult::Unknown;
-            changed.notify_one();
-        }
-    };
-    std::vector<std::thread> workers;
-    std::vector<std::unique_ptr<TSolver>> solvers;
-    for (int j = 1; j < arguments.Jobs; ++j) {
-        solvers.push_back(std::make_unique<TSolver>(options));
-        workers.emplace_back(work, std::ref(*solvers.back()));
-    }
-    std::thread own(work, std::ref(solver));
-
-    // The main thread only reports: lines in deal order, and the progress.
-    const bool progress = isatty(STDERR_FILENO);
-    std::size_t printed = 0;
-    std::unique_lock<std::mutex> guard(lock);
-    while (printed < deals) {
-        changed.wait_for(guard, std::chrono::milliseconds(200));
-        while (printed < deals && done[printed]) {
-            if (arguments.Each) {
-                if (progress)
-                    std::fprintf(stderr, "\r\033[K");
-                std::printf("game %zu: %s in %s, stock %s\n", printed + 1, ResultText(results[printed]),
-                            TimeText(ms[printed]).c_str(), stocks[printed].c_str());
-            }
-            ++printed;
-        }
-        if (progress) {
-            std::fflush(stdout);
-            std::fprintf(stderr, "\r%ld/%zu games, won %ld, lost %ld, unknown %ld ", won + lost + unknown, deals, won,
-                         lost, unknown);
-        }
-    }
-    guard.unlock();
-    for (std::thread& worker : workers)
-        worker.join();
-    own.join();
-    if (progress)
-        std::fprintf(stderr, "\r\033[K");
-    PrintSummary(won, lost, unknown, std::move(ms));
-    return 0;
+    return RunSeeded(arguments, options, solver, jobs);
 }
 
 }  // namespace
@@ -551,14 +688,30 @@ int main(int argc, char** argv)
 {
     try {
         const TArguments arguments = ParseArguments(argc, argv);
+        RequireStandardOutput();
         if (arguments.Help) {
             std::fputs(HelpText, stdout);
+            FlushOrFail(stdout, "the help");
             return 0;
         }
+        if (!arguments.Summarize.empty()) {
+            Summarize(arguments.Summarize);
+            return 0;
+        }
+        CatchInterrupt();
         return Run(arguments);
     } catch (const TUsageError& error) {
         std::fprintf(stderr, "sumwin-solve: %s\n", error.Message.c_str());
         return 2;
+    } catch (const TSummaryError& error) {
+        std::fprintf(stderr, "sumwin-solve: --summarize: %s\n", error.Message.c_str());
+        return 2;
+    } catch (const TWriteError& error) {
+        std::fprintf(stderr, "sumwin-solve: %s\n", error.Message.c_str());
+        return 1;
+    } catch (const std::bad_alloc&) {
+        std::fprintf(stderr, "sumwin-solve: out of memory (try fewer --jobs or --threads, or a smaller --memory)\n");
+        return 1;
     } catch (const std::exception& error) {
         std::fprintf(stderr, "sumwin-solve: %s\n", error.what());
         return 1;

@@ -1,0 +1,38 @@
+// One game of a seeded run as one line of JSON, written by a run with
+// --format jsonl and read back by --summarize.
+#pragma once
+
+#include "solver.h"
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// The most games a run deals from one seed.
+constexpr std::uint64_t MaxGamesOfSeed = 10000000;
+
+struct TGameRecord {
+    int MaxNumber = 13;
+    bool Chojin = false;
+    bool Regular = false;  // dealt by reverse play
+    std::uint32_t Seed = 0;
+    std::uint64_t Game = 0;  // the game's place in the seed's stream, from 1
+    std::string Stock;       // face numbers, bottom card first, as --stock takes them
+    TSolveResult Result = TSolveResult::Unknown;
+    std::vector<TSolverMove> Moves;
+    std::uint64_t Positions = 0;
+    std::uint64_t Conflicts = 0;
+    double Ms = 0;
+};
+
+// The line, without its end of line.
+std::string RecordLine(const TGameRecord& record);
+
+// Milliseconds as a record holds them, so that a run and a summary of its
+// records tally the very same times.
+double RecordedMs(double ms);
+
+// The record on the line, or nullopt with what is wrong in fault.
+std::optional<TGameRecord> ParseRecord(std::string_view line, std::string& fault);
