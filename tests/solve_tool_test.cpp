@@ -2,23 +2,23 @@
 #include "engine_fixture.h"
 
 #include <fcntl.h>
-#include <spawn.h>
+#include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <sstream>
-
-extern char** environ;
+#include <thread>
 
 namespace {
-
-struct TRun {
-    int ExitCode = -1;
-    std::string Out, Err;
-};
 
 std::string ReadFile(const std::string& path)
 {
@@ -26,34 +26,148 @@ std::string ReadFile(const std::string& path)
     return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
 }
 
-// Runs the built tool with exactly these arguments, no shell in between.
-TRun RunTool(const std::vector<std::string>& arguments)
+void WriteFile(const std::string& path, const std::string& text)
 {
-    const std::string out = testing::TempDir() + "solve_tool_out.txt";
-    const std::string err = testing::TempDir() + "solve_tool_err.txt";
-    std::vector<std::string> words{SUMWIN_SOLVE_PATH};
+    std::ofstream(path) << text;
+}
+
+// A directory of this test's own, made fresh and removed afterwards, so copies
+// of the suite running at once never share a file.
+class TScratch {
+public:
+    TScratch()
+    {
+        std::string pattern = testing::TempDir() + "solve_tool_XXXXXX";
+        if (mkdtemp(pattern.data()))
+            Path = pattern;
+    }
+    ~TScratch()
+    {
+        if (!Path.empty())
+            std::filesystem::remove_all(Path);
+    }
+    TScratch(const TScratch&) = delete;
+    TScratch& operator=(const TScratch&) = delete;
+    std::string operator/(const std::string& name) const { return Path + "/" + name; }
+    std::string Path;
+};
+
+struct TRun {
+    int ExitCode = -1;  // 128 + the signal when one ended it
+    std::string Out, Err;
+};
+
+struct TSpawn {
+    std::string Dir;              // the tool's working directory
+    std::string Out;              // where standard output goes, a path
+    bool CloseOut = false;        // no standard output at all
+    int OutFd = -1;               // or this descriptor, such as a pipe
+    std::string Err;
+    std::optional<rlim_t> AddressSpace;  // bytes the tool may map
+    std::vector<std::string> Program{SUMWIN_SOLVE_PATH};
+};
+
+// Starts the tool (or another program) with exactly these arguments, no shell in between.
+pid_t Start(const TSpawn& how, const std::vector<std::string>& arguments)
+{
+    std::vector<std::string> words = how.Program;
     words.insert(words.end(), arguments.begin(), arguments.end());
     std::vector<char*> argv;
     for (std::string& word : words)
         argv.push_back(word.data());
     argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    pid_t pid = 0;
-    TRun run;
-    const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (spawned != 0)
-        return run;
+    const pid_t pid = fork();
+    if (pid != 0)
+        return pid;
+    // Only calls safe between fork and exec from here on.
+    if (!how.Dir.empty() && chdir(how.Dir.c_str()) != 0)
+        _exit(126);
+    const auto place = [](int fd, int target) {
+        dup2(fd, target);
+        if (fd != target)
+            close(fd);
+    };
+    place(open("/dev/null", O_RDONLY), STDIN_FILENO);
+    place(open(how.Err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600), STDERR_FILENO);
+    if (how.CloseOut)
+        close(STDOUT_FILENO);
+    else if (how.OutFd >= 0)
+        dup2(how.OutFd, STDOUT_FILENO);
+    else
+        place(open(how.Out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600), STDOUT_FILENO);
+    if (how.AddressSpace) {
+        const rlimit limit{*how.AddressSpace, *how.AddressSpace};
+        setrlimit(RLIMIT_AS, &limit);
+    }
+    execvp(argv[0], argv.data());
+    _exit(127);
+}
+
+int ExitCode(int status)
+{
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+// Waits for the process to end, up to a bound that only a run that never stops reaches.
+std::optional<int> WaitFor(pid_t pid, std::chrono::seconds bound = std::chrono::seconds(120))
+{
+    const auto until = std::chrono::steady_clock::now() + bound;
     int status = 0;
-    waitpid(pid, &status, 0);
-    run.ExitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    run.Out = ReadFile(out);
-    run.Err = ReadFile(err);
+    while (waitpid(pid, &status, WNOHANG) == 0) {
+        if (std::chrono::steady_clock::now() > until) {
+            kill(pid, SIGKILL);
+            waitpid(pid, &status, 0);
+            return std::nullopt;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return ExitCode(status);
+}
+
+// Runs to the end and collects what it wrote; Out only when no other
+// standard output was asked for.
+TRun RunTool(const std::vector<std::string>& arguments, TSpawn how = {})
+{
+    TScratch scratch;
+    const bool collect = how.Out.empty() && !how.CloseOut && how.OutFd < 0;
+    if (collect)
+        how.Out = scratch / "out.txt";
+    how.Err = scratch / "err.txt";
+    TRun run;
+    const pid_t pid = Start(how, arguments);
+    if (pid < 0)
+        return run;
+    run.ExitCode = WaitFor(pid).value_or(-1);
+    if (collect)
+        run.Out = ReadFile(how.Out);
+    run.Err = ReadFile(how.Err);
     return run;
+}
+
+std::vector<std::string> Lines(const std::string& text)
+{
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);)
+        lines.push_back(line);
+    return lines;
+}
+
+// The summary lines of an output: all but the heading, and but the times,
+// which no two runs share.
+std::vector<std::string> Counts(const std::string& text)
+{
+    std::vector<std::string> lines;
+    for (const std::string& line : Lines(text))
+        if (line.rfind("max number ", 0) != 0 && line.rfind("time per game", 0) != 0)
+            lines.push_back(line);
+    return lines;
+}
+
+// A record without its time, which differs from run to run.
+std::string Untimed(const std::string& record)
+{
+    return record.substr(0, record.find(",\"ms\":"));
 }
 
 std::string Repeat(const std::string& faces, int times)
@@ -80,7 +194,13 @@ TEST_P(SolveToolBadInputTest, OneLineNamingTheFaultAndExitCode2)
     const TBadInput& c = GetParam();
     const TRun run = RunTool(c.arguments);
     EXPECT_EQ(run.ExitCode, 2);
-    EXPECT_EQ(run.Err, std::string("sumwin-solve: ") + c.message + "\n");
+    const std::string line = std::string("sumwin-solve: ") + c.message;
+    // Messages that quote the machine's memory are checked up to it.
+    if (line.back() == ' ')
+        EXPECT_EQ(run.Err.substr(0, line.size()), line);
+    else
+        EXPECT_EQ(run.Err, line + "\n");
+    EXPECT_EQ(std::count(run.Err.begin(), run.Err.end(), '\n'), 1) << run.Err;
     EXPECT_EQ(run.Out, "") << "nothing solved on bad input";
 }
 
@@ -129,7 +249,29 @@ INSTANTIATE_TEST_SUITE_P(
         TBadInput{"StockNotANumber", {"--max", "5", "--stock", "x " + Stock5},
                   "--stock: 'x' is not a face number from 1 to 5"},
         TBadInput{"StockWrongCards", {"--max", "5", "--stock", Repeat("1 2 3 4 5", 3) + "4"},
-                  "--stock holds 4 cards of face 4; a deal for max number 5 holds 3"}),
+                  "--stock holds 4 cards of face 4; a deal for max number 5 holds 3"},
+        TBadInput{"HugeValueQuotedShort", {"--max", std::string(130000, '7'), "--seed", "1"},
+                  "--max must be an odd number from 5 to 25, not '7777777777777777777777777777777777777777...' "
+                  "(130000 characters)"},
+        TBadInput{"RangePastTheSample", {"--seed", "1", "--first", "9999999", "--deals", "5"},
+                  "--first 9999999 with --deals 5 reaches game 10000003, past the 10000000 games of a seed"},
+        TBadInput{"FirstZero", {"--seed", "1", "--first", "0"},
+                  "--first must be a whole number from 1 to 10000000, not '0'"},
+        TBadInput{"FirstWithStock", {"--max", "5", "--first", "2", "--stock", Stock5},
+                  "--first applies to --seed only, not to --stock"},
+        TBadInput{"UnknownFormat", {"--seed", "1", "--format", "csv"}, "--format must be text or jsonl, not 'csv'"},
+        TBadInput{"EachWithJsonl", {"--seed", "1", "--each", "--format", "jsonl"},
+                  "--each and --format jsonl cannot be used together"},
+        TBadInput{"JobsThatCannotFit", {"--seed", "1", "--deals", "10", "--jobs", "8", "--memory", "100"},
+                  "8 jobs of 4 threads need at least 448 MiB, more than the 100 MiB of --memory (fewer --jobs or "
+                  "--threads)"},
+        TBadInput{"MemoryBeyondTheMachine", {"--seed", "1", "--memory", "1073741824"},
+                  "--memory 1073741824 is more than the "},
+        TBadInput{"SummarizeNoFiles", {"--summarize"}, "--summarize needs the files to read"},
+        TBadInput{"SummarizeWithOptions", {"--max", "7", "--summarize", "a.jsonl"},
+                  "--summarize takes files only, no other options"},
+        TBadInput{"SummarizeMissingFile", {"--summarize", "/nonexistent/a.jsonl"},
+                  "--summarize: cannot read '/nonexistent/a.jsonl': No such file or directory"}),
     [](const auto& param) { return std::string(param.param.name); });
 
 TEST(SolveToolTest, HelpDescribesEveryOption)
@@ -137,7 +279,8 @@ TEST(SolveToolTest, HelpDescribesEveryOption)
     const TRun run = RunTool({"--help"});
     EXPECT_EQ(run.ExitCode, 0);
     for (const char* option : {"--max", "--chojin", "--regular", "--seed", "--deals", "--stock", "--time-limit",
-                               "--node-limit", "--each", "--threads", "--jobs", "--help"})
+                               "--node-limit", "--each", "--threads", "--jobs", "--first", "--format",
+                               "--memory", "--summarize", "--help"})
         EXPECT_NE(run.Out.find(option), std::string::npos) << option;
 }
 
@@ -219,6 +362,396 @@ TEST(SolveToolTest, ShuffledDealWithThreeDividingNIsLost)
     ASSERT_EQ(run.ExitCode, 0) << run.Err;
     EXPECT_NE(run.Out.find("\nlost in "), std::string::npos) << run.Out;
     EXPECT_NE(run.Out.find("no sequence of moves wins this game"), std::string::npos);
+}
+
+// Options under which a run's results, moves and positions depend on the games alone.
+const std::vector<std::string> Exact{"--threads", "1", "--time-limit", "0", "--node-limit", "200000"};
+
+std::vector<std::string> With(std::vector<std::string> arguments, const std::vector<std::string>& more)
+{
+    arguments.insert(arguments.end(), more.begin(), more.end());
+    return arguments;
+}
+
+TEST(SolveToolTest, RangeSolvesThoseGamesOfTheWholeSample)
+{
+    const TRun whole = RunTool(With({"--max", "7", "--seed", "3", "--deals", "12", "--format", "jsonl"}, Exact));
+    const TRun part =
+        RunTool(With({"--max", "7", "--seed", "3", "--first", "8", "--deals", "5", "--format", "jsonl"}, Exact));
+    ASSERT_EQ(whole.ExitCode, 0) << whole.Err;
+    ASSERT_EQ(part.ExitCode, 0) << part.Err;
+    const auto all = Lines(whole.Out), some = Lines(part.Out);
+    ASSERT_EQ(all.size(), 12u);
+    ASSERT_EQ(some.size(), 5u);
+    for (std::size_t i = 0; i < some.size(); ++i)
+        EXPECT_EQ(Untimed(some[i]), Untimed(all[7 + i]));
+    EXPECT_NE(some[0].find(",\"game\":8,"), std::string::npos) << some[0];
+
+    // In words too: numbered from the range's first game, and one game with its moves.
+    const TRun each = RunTool({"--max", "7", "--seed", "3", "--first", "8", "--deals", "5", "--each"});
+    ASSERT_EQ(each.ExitCode, 0) << each.Err;
+    EXPECT_EQ(Lines(each.Out).at(0), "max number 7, 4 discard piles, shuffled deals, seed 3, 5 games (8 to 12)");
+    EXPECT_EQ(Lines(each.Out).at(1).rfind("game 8: ", 0), 0u) << each.Out;
+    const TRun one = RunTool({"--max", "7", "--seed", "3", "--first", "12", "--deals", "1"});
+    ASSERT_EQ(one.ExitCode, 0) << one.Err;
+    const std::string stock = all[11].substr(all[11].find("\"stock\":\"") + 9);
+    EXPECT_NE(one.Out.find("stock (bottom card first): " + stock.substr(0, stock.find('"')) + "\n"), std::string::npos)
+        << one.Out;
+}
+
+// Each record names the game dealt, and its moves, replayed through the rules, win it.
+TEST(SolveToolTest, JsonlRecordsHoldTheDealtGamesAndMovesThatWin)
+{
+    struct Case {
+        int n;
+        bool chojin, regular;
+        std::uint32_t seed;
+    } cases[] = {{7, false, false, 4}, {9, true, true, 2}, {9, false, false, 6}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "N=" << c.n << (c.chojin ? " Chojin" : "") << (c.regular ? " regular" : ""));
+        std::vector<std::string> arguments{"--max", std::to_string(c.n), "--seed", std::to_string(c.seed),
+                                           "--deals", "15", "--format", "jsonl"};
+        if (c.chojin)
+            arguments.push_back("--chojin");
+        if (c.regular)
+            arguments.push_back("--regular");
+        const TRun run = RunTool(arguments);
+        ASSERT_EQ(run.ExitCode, 0) << run.Err;
+        const auto records = Lines(run.Out);
+        ASSERT_EQ(records.size(), 15u) << run.Out;
+        const RuleType rule = c.chojin ? RuleType::Chojin : RuleType::Standard;
+        TStdRandom random(c.seed);
+        TGameState dealer{};
+        SetMaxNumber(dealer.Game, c.n);
+        long won = 0;
+        for (std::size_t k = 0; k < records.size(); ++k) {
+            const std::string& record = records[k];
+            NewDeal(dealer, c.regular ? RegularSort::On : RegularSort::Off, rule, random);
+            const std::string head = "{\"max\":" + std::to_string(c.n) + ",\"rules\":\"" +
+                                     (c.chojin ? "chojin" : "standard") + "\",\"deal\":\"" +
+                                     (c.regular ? "reverse-play" : "shuffled") + "\",\"seed\":" +
+                                     std::to_string(c.seed) + ",\"game\":" + std::to_string(k + 1) + ",\"stock\":\"" +
+                                     Faces(dealer.Game, dealer.Game.Stock) + "\",\"result\":\"";
+            ASSERT_EQ(record.substr(0, head.size()), head);
+            EXPECT_NE(record.find(",\"positions\":"), std::string::npos) << record;
+            EXPECT_NE(record.find(",\"conflicts\":"), std::string::npos) << record;
+            EXPECT_NE(record.find(",\"ms\":"), std::string::npos) << record;
+            if (record.compare(head.size(), 4, "won\"") != 0) {
+                EXPECT_FALSE(c.regular) << "a reverse-play deal can always be won: " << record;
+                continue;
+            }
+            ++won;
+            TGameState state = dealer;
+            std::size_t at = record.find("\"moves\":[") + 9;
+            bool done = false;
+            int source = 0, target = 0, length = 0;
+            while (std::sscanf(record.c_str() + at, "[%d,%d]%n", &source, &target, &length) == 2) {
+                ASSERT_FALSE(done) << "moves after the win: " << record;
+                if (target <= 4) {
+                    ASSERT_EQ(source, StockCode) << record;
+                    MoveStockToDiscard(state, target);
+                } else {
+                    ASSERT_TRUE(CanMoveToFoundation(state.Game, source, target - 5)) << record;
+                    done = MoveToFoundation(state, source, target - 5);
+                }
+                at += static_cast<std::size_t>(length) + (record[at + static_cast<std::size_t>(length)] == ',');
+            }
+            EXPECT_TRUE(done) << record;
+        }
+        // Under the rules no shuffled deal of N = 9 can be won.
+        if (c.n == 9 && !c.regular)
+            EXPECT_EQ(won, 0);
+        else
+            EXPECT_GT(won, 0);
+        EXPECT_NE(run.Err.find("games: 15  won: " + std::to_string(won) + "  "), std::string::npos) << run.Err;
+    }
+}
+
+TEST(SolveToolTest, SummaryOfRecordsIsTheRunsOwn)
+{
+    TScratch scratch;
+    TSpawn how;
+    how.Out = scratch / "run.jsonl";
+    const TRun run = RunTool({"--max", "7", "--seed", "7", "--deals", "40", "--jobs", "3", "--format", "jsonl"}, how);
+    ASSERT_EQ(run.ExitCode, 0) << run.Err;
+    const TRun summary = RunTool({"--summarize", scratch / "run.jsonl"});
+    ASSERT_EQ(summary.ExitCode, 0) << summary.Err;
+    EXPECT_EQ(summary.Err, "");
+    // The times as well: the summary reads the very times the run tallied.
+    auto ran = Lines(run.Err), read = Lines(summary.Out);
+    ASSERT_GE(ran.size(), 3u) << run.Err;
+    ASSERT_GE(read.size(), 3u) << summary.Out;
+    EXPECT_EQ(ran[0], "max number 7, 4 discard piles, shuffled deals, seed 7, 40 games");
+    EXPECT_EQ(read[0], "max number 7, 4 discard piles, shuffled deals, seed 7, 40 games, from 1 file");
+    EXPECT_EQ(std::vector(ran.begin() + 1, ran.end()), std::vector(read.begin() + 1, read.end()));
+}
+
+TEST(SolveToolTest, ShardsRunByParallelSumUpToOneRun)
+{
+    if (std::system("command -v parallel >/dev/null 2>&1") != 0)
+        GTEST_SKIP() << "GNU parallel is not installed";
+    TScratch scratch;
+    std::string command = std::string(SUMWIN_SOLVE_PATH) + " --max 7 --chojin --seed 11 --first {} --deals 10 --format jsonl";
+    for (const std::string& word : Exact)
+        command += " " + word;
+    TSpawn how;
+    how.Dir = scratch.Path;
+    how.Out = scratch / "parallel.txt";
+    how.Program = {"parallel"};
+    const TRun shards = RunTool({"--will-cite", "--jobs", "3", command + " > shard{#}.jsonl", ":::", "1", "11", "21"}, how);
+    ASSERT_EQ(shards.ExitCode, 0) << shards.Err;
+    how = {};
+    how.Out = scratch / "whole.jsonl";
+    const TRun whole = RunTool(With({"--max", "7", "--chojin", "--seed", "11", "--deals", "30", "--format", "jsonl"}, Exact), how);
+    ASSERT_EQ(whole.ExitCode, 0) << whole.Err;
+
+    const TRun ofShards =
+        RunTool({"--summarize", scratch / "shard1.jsonl", scratch / "shard2.jsonl", scratch / "shard3.jsonl"});
+    const TRun ofWhole = RunTool({"--summarize", scratch / "whole.jsonl"});
+    ASSERT_EQ(ofShards.ExitCode, 0) << ofShards.Err;
+    ASSERT_EQ(ofWhole.ExitCode, 0) << ofWhole.Err;
+    EXPECT_EQ(Lines(ofShards.Out).at(0),
+              "max number 7, 3 discard piles (Chojin), shuffled deals, seed 11, 30 games, from 3 files");
+    EXPECT_EQ(Counts(ofShards.Out), Counts(ofWhole.Out));
+    EXPECT_EQ(Counts(ofWhole.Out), Counts(whole.Err));
+
+    // Game for game, whichever shard holds it.
+    std::vector<std::string> fromShards, fromWhole;
+    for (const char* name : {"shard1.jsonl", "shard2.jsonl", "shard3.jsonl"})
+        for (const std::string& record : Lines(ReadFile(scratch / name)))
+            fromShards.push_back(Untimed(record));
+    for (const std::string& record : Lines(ReadFile(scratch / "whole.jsonl")))
+        fromWhole.push_back(Untimed(record));
+    const auto game = [](const std::string& record) { return std::stol(record.substr(record.find("\"game\":") + 7)); };
+    std::sort(fromShards.begin(), fromShards.end(),
+              [&](const std::string& a, const std::string& b) { return game(a) < game(b); });
+    EXPECT_EQ(fromShards, fromWhole);
+}
+
+// A valid record, for the files --summarize must refuse.
+std::string Record(int n, const char* rules, const char* deal, int game, const char* result = "won")
+{
+    return "{\"max\":" + std::to_string(n) + ",\"rules\":\"" + rules + "\",\"deal\":\"" + deal +
+           "\",\"seed\":3,\"game\":" + std::to_string(game) + ",\"stock\":\"1 2 3\",\"result\":\"" + result +
+           "\",\"moves\":[[5,6],[1,7]],\"positions\":12,\"conflicts\":0,\"ms\":0.125}";
+}
+
+std::string Without(std::string record, const std::string& key)
+{
+    const std::size_t at = record.find(",\"" + key + "\":");
+    const std::size_t end = record.find_first_of(",}", record.find(':', at + 1) + 1);
+    return record.erase(at, end - at);
+}
+
+struct TBadRecords {
+    const char* name;
+    std::vector<std::pair<std::string, std::string>> files;  // name and contents
+    std::string message;
+};
+
+class SolveToolBadRecordsTest : public testing::TestWithParam<TBadRecords> {};
+
+TEST_P(SolveToolBadRecordsTest, OneLineNamingFileLineAndFault)
+{
+    const TBadRecords& c = GetParam();
+    TScratch scratch;
+    std::vector<std::string> arguments{"--summarize"};
+    for (const auto& [name, contents] : c.files) {
+        WriteFile(scratch / name, contents);
+        arguments.push_back(name);
+    }
+    TSpawn how;
+    how.Dir = scratch.Path;
+    const TRun run = RunTool(arguments, how);
+    EXPECT_EQ(run.ExitCode, 2);
+    EXPECT_EQ(run.Err, "sumwin-solve: --summarize: " + c.message + "\n");
+    EXPECT_EQ(run.Out, "") << "no summary of a sample with a fault in it";
+}
+
+const std::string Good = Record(7, "standard", "shuffled", 1) + "\n" + Record(7, "standard", "shuffled", 2) + "\n";
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, SolveToolBadRecordsTest,
+    testing::Values(
+        TBadRecords{"NotJson", {{"a.jsonl", Good + "hello\n"}}, "'a.jsonl' line 3: not a game record (a record starts with '{')"},
+        TBadRecords{"TextOutput", {{"a.txt", "max number 7, 4 discard piles, shuffled deals, seed 3, 2 games\n"}},
+                    "'a.txt' line 1: not a game record (a record starts with '{')"},
+        TBadRecords{"Malformed", {{"a.jsonl", Good + "{\"max\":7,\"rules\" \"standard\"}\n"}},
+                    "'a.jsonl' line 3: not a game record (expected \"key\": value)"},
+        TBadRecords{"CutShort", {{"a.jsonl", Good + Record(7, "standard", "shuffled", 3).substr(0, 60)}},
+                    "'a.jsonl' line 3: not a game record (cut short)"},
+        TBadRecords{"CutShortMidLine", {{"a.jsonl", Record(7, "standard", "shuffled", 3).substr(0, 60) + "\n" + Good}},
+                    "'a.jsonl' line 1: not a game record (cut short)"},
+        TBadRecords{"MissingField", {{"a.jsonl", Good + Without(Record(7, "standard", "shuffled", 3), "result") + "\n"}},
+                    "'a.jsonl' line 3: not a game record (no field \"result\")"},
+        TBadRecords{"UnknownResult", {{"a.jsonl", Record(7, "standard", "shuffled", 3, "maybe") + "\n"}},
+                    "'a.jsonl' line 1: not a game record (field \"result\" must be \"won\", \"lost\" or \"unknown\")"},
+        TBadRecords{"EvenMaxNumber", {{"a.jsonl", Record(8, "standard", "shuffled", 3) + "\n"}},
+                    "'a.jsonl' line 1: not a game record (field \"max\" must be an odd number from 5 to 25)"},
+        TBadRecords{"MixedMaxNumbers", {{"a.jsonl", Good}, {"b.jsonl", Record(9, "standard", "shuffled", 3) + "\n"}},
+                    "'b.jsonl' line 1: max number 9, but 'a.jsonl' line 1 has 7"},
+        TBadRecords{"MixedRuleTypes", {{"a.jsonl", Good}, {"b.jsonl", Record(7, "chojin", "shuffled", 3) + "\n"}},
+                    "'b.jsonl' line 1: 3 discard piles (Chojin), but 'a.jsonl' line 1 has 4 discard piles"},
+        TBadRecords{"MixedDeals", {{"a.jsonl", Good}, {"b.jsonl", Record(7, "standard", "reverse-play", 3) + "\n"}},
+                    "'b.jsonl' line 1: reverse-play deals, but 'a.jsonl' line 1 has shuffled ones"},
+        TBadRecords{"SameShardTwice", {{"a.jsonl", Good}, {"b.jsonl", Good}},
+                    "'b.jsonl' line 1: game 1 of seed 3 is there twice"},
+        TBadRecords{"NoRecords", {{"a.jsonl", ""}, {"b.jsonl", "\n"}}, "no game records in the files given"}),
+    [](const auto& param) { return std::string(param.param.name); });
+
+TEST(SolveToolTest, SummarizeReadsADirectoryAsAFault)
+{
+    TScratch scratch;
+    TSpawn how;
+    how.Dir = scratch.Path;
+    const TRun run = RunTool({"--summarize", "."}, how);
+    EXPECT_EQ(run.ExitCode, 2);
+    EXPECT_EQ(run.Err, "sumwin-solve: --summarize: cannot read '.': Is a directory\n");
+}
+
+// Ctrl+C in the middle of a long run: the games finished so far, written and summarised.
+TEST(SolveToolTest, InterruptPrintsTheSummarySoFarAndExits130)
+{
+    for (const bool jsonl : {false, true}) {
+        SCOPED_TRACE(jsonl ? "jsonl" : "text");
+        TScratch scratch;
+        TSpawn how;
+        how.Out = scratch / "out.txt";
+        how.Err = scratch / "err.txt";
+        const pid_t pid = Start(how, {"--max", "13", "--seed", "1", "--deals", "10000000", "--jobs", "2", "--format",
+                                      jsonl ? "jsonl" : "text", jsonl ? "--time-limit=10" : "--each"});
+        ASSERT_GT(pid, 0);
+        // Once some games are written, so the handler is in place.
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+        while (Lines(ReadFile(how.Out)).size() < 5 && std::chrono::steady_clock::now() < until)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        kill(pid, SIGINT);
+        const auto code = WaitFor(pid);
+        ASSERT_TRUE(code) << "still running after Ctrl+C";
+        EXPECT_EQ(*code, 130);
+        const std::string out = ReadFile(how.Out), notes = jsonl ? ReadFile(how.Err) : out;
+        const std::size_t mark = notes.find("interrupted: the summary of the ");
+        ASSERT_NE(mark, std::string::npos) << notes;
+        const long finished = std::stol(notes.substr(mark + 32));
+        long written = 0;
+        for (const std::string& line : Lines(out))
+            written += line.rfind(jsonl ? "{" : "game ", 0) == 0;
+        EXPECT_EQ(written, finished) << "every game finished is written, and no other";
+        EXPECT_NE(notes.find("\ngames: " + std::to_string(finished) + "  won: "), std::string::npos) << notes;
+        if (jsonl) {
+            const TRun summary = RunTool({"--summarize", how.Out});
+            ASSERT_EQ(summary.ExitCode, 0) << summary.Err;
+            EXPECT_EQ(Counts(summary.Out), Counts(notes.substr(notes.find('\n', mark) + 1)));
+        }
+    }
+}
+
+TSpawn ToPath(const std::string& path)
+{
+    TSpawn how;
+    how.Out = path;
+    return how;
+}
+
+TSpawn ClosedOut()
+{
+    TSpawn how;
+    how.CloseOut = true;
+    return how;
+}
+
+TEST(SolveToolTest, OutputThatCannotBeWrittenIsOneLineAndExit1)
+{
+    TScratch scratch;
+    WriteFile(scratch / "run.jsonl", Good);
+    struct Case {
+        const char* name;
+        std::vector<std::string> arguments;
+        TSpawn how;
+        const char* message;
+    } cases[] = {
+        {"full disk", {"--max", "7", "--seed", "5", "--deals", "50"}, ToPath("/dev/full"),
+         "cannot write the results: No space left on device"},
+        {"full disk, each game", {"--max", "7", "--seed", "5", "--deals", "50", "--each"}, ToPath("/dev/full"),
+         "cannot write the results: No space left on device"},
+        {"full disk, jsonl", {"--max", "7", "--seed", "5", "--deals", "50", "--format", "jsonl"}, ToPath("/dev/full"),
+         "cannot write the results: No space left on device"},
+        {"full disk, one stock", {"--max", "5", "--stock", Stock5}, ToPath("/dev/full"),
+         "cannot write the results: No space left on device"},
+        {"full disk, summary", {"--summarize", scratch / "run.jsonl"}, ToPath("/dev/full"),
+         "cannot write the summary: No space left on device"},
+        {"closed", {"--max", "7", "--seed", "5", "--deals", "50"}, ClosedOut(),
+         "cannot write the results: standard output is closed"},
+        {"closed, summary", {"--summarize", scratch / "run.jsonl"}, ClosedOut(),
+         "cannot write the results: standard output is closed"},
+    };
+    for (Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const TRun run = RunTool(c.arguments, c.how);
+        EXPECT_EQ(run.ExitCode, 1);
+        // With jsonl the heading goes to standard error before the fault.
+        const auto lines = Lines(run.Err);
+        ASSERT_FALSE(lines.empty());
+        EXPECT_EQ(lines.back(), std::string("sumwin-solve: ") + c.message);
+        EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
+                                [](const std::string& line) { return line.rfind("sumwin-solve: ", 0) == 0; }),
+                  1);
+    }
+}
+
+// With the reader of its pipe gone the run ends, rather than solving ten million games for nobody.
+TEST(SolveToolTest, ClosedPipeStopsTheRunAtOnce)
+{
+    for (const bool each : {true, false}) {
+        SCOPED_TRACE(each ? "each game written" : "nothing written until the summary");
+        TScratch scratch;
+        int pipeEnds[2];
+        ASSERT_EQ(pipe2(pipeEnds, O_CLOEXEC), 0);
+        TSpawn how;
+        how.OutFd = pipeEnds[1];
+        how.Err = scratch / "err.txt";
+        std::vector<std::string> arguments{"--max", "13", "--seed", "1", "--deals", "10000000"};
+        if (each)
+            arguments.push_back("--each");
+        const pid_t pid = Start(how, arguments);
+        close(pipeEnds[1]);
+        ASSERT_GT(pid, 0);
+        char c = 0;
+        while (read(pipeEnds[0], &c, 1) == 1 && c != '\n') {
+        }
+        close(pipeEnds[0]);
+        const auto code = WaitFor(pid);
+        ASSERT_TRUE(code) << "still solving after its reader had gone";
+        EXPECT_EQ(*code, 128 + SIGPIPE);
+        EXPECT_EQ(ReadFile(how.Err), "");
+    }
+}
+
+TEST(SolveToolTest, AllocationFailureIsOneLineAndNonZeroExit)
+{
+#ifdef SUMWIN_SANITIZED
+    GTEST_SKIP() << "the sanitizers reserve more address space than the limit leaves";
+#else
+    // The tables do not fit in the address space left: the searches that
+    // allocate them run on threads of their own.
+    TSpawn how;
+    how.AddressSpace = rlim_t{400} << 20;
+    const TRun run = RunTool({"--max", "25", "--seed", "1", "--deals", "4", "--jobs", "2", "--memory", "2048"}, how);
+    EXPECT_EQ(run.ExitCode, 1);
+    EXPECT_EQ(run.Err, "sumwin-solve: out of memory (try fewer --jobs or --threads, or a smaller --memory)\n");
+#endif
+}
+
+TEST(SolveToolTest, JobsBeyondTheMachinesMemoryAreRefused)
+{
+    const double machine = static_cast<double>(sysconf(_SC_PHYS_PAGES)) * static_cast<double>(sysconf(_SC_PAGESIZE));
+    if (machine >= 137216.0 * (1 << 20))
+        GTEST_SKIP() << "this machine could hold them";
+    const TRun run = RunTool({"--seed", "1", "--deals", "1000", "--jobs", "256", "--threads", "64"});
+    EXPECT_EQ(run.ExitCode, 2);
+    EXPECT_EQ(run.Err.rfind("sumwin-solve: 256 jobs of 64 threads need at least 137216 MiB, more than the ", 0), 0u)
+        << run.Err;
+    EXPECT_EQ(run.Out, "");
 }
 
 }  // namespace
