@@ -134,6 +134,21 @@ private:
     const TSatLimits& Limits;
 };
 
+// Counts the clauses learnt and takes none of them.
+class TLearnCounter : public CaDiCaL::Learner {
+public:
+    explicit TLearnCounter(std::uint64_t& count) : Count(count) {}
+    bool learning(int) override
+    {
+        ++Count;
+        return false;
+    }
+    void learn(int) override {}
+
+private:
+    std::uint64_t& Count;
+};
+
 struct TCard {
     TByte Value;
     int Turn;  // stock cards: 0 for the top card, which shows now; pile cards: -1
@@ -161,6 +176,7 @@ TSolveResult TSatSearch::Solve(const TGame& game, RuleType ruleType, const TSatL
 {
     moves.clear();
     Release();
+    Learnt = 0;
     const int n = game.MaxNumber;
     const int piles = ruleType == RuleType::Chojin ? 3 : 4;
     if (piles == 3 && game.DiscardPiles[4].Count > 0)
@@ -318,10 +334,13 @@ TSolveResult TSatSearch::Solve(const TGame& game, RuleType ruleType, const TSatL
     }
 
     clauses.Solver.connect_terminator(&stopper);
+    TLearnCounter counter(Learnt);
+    clauses.Solver.connect_learner(&counter);
     if (limits.MaxConflicts > 0)
         clauses.Solver.limit("conflicts", static_cast<int>(std::min<std::int64_t>(limits.MaxConflicts, 1 << 30)));
     const int answer = clauses.Solver.solve();
     clauses.Solver.disconnect_terminator();
+    clauses.Solver.disconnect_learner();
     if (answer == 20)
         return TSolveResult::Lost;
     if (answer != 10)

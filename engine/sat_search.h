@@ -40,7 +40,10 @@ public:
     // Frees the last problem, which Solve keeps: freeing a large one takes a
     // while, which a caller waiting for the answer need not wait for.
     void Release();
+    // Conflicts the last Solve spent: one clause learnt for each.
+    std::uint64_t Conflicts() const { return Learnt; }
 
 private:
     std::unique_ptr<CaDiCaL::Solver> Kept;
+    std::uint64_t Learnt = 0;
 };

@@ -138,6 +138,7 @@ struct TSolver::TSearch {
 
     std::vector<TSolverMove> Path;
     std::uint64_t Nodes = 0;
+    std::uint64_t Conflicts = 0;  // the satisfiability search's
     TSolution Counts;  // only its counters
     bool Aborted = false;
     bool Cut = false;  // some move went untried for want of budget
@@ -1063,7 +1064,9 @@ TSolveResult TSolver::TSearch::RunSatisfiability(const TGame& game, RuleType rul
     limits.Stop = Stop;
     limits.Cancel = Options.Cancel;
     limits.TunedForWins = TunedForWins;
-    return Sat.Solve(game, ruleType, limits, Path);
+    const TSolveResult result = Sat.Solve(game, ruleType, limits, Path);
+    Conflicts = Sat.Conflicts();
+    return result;
 }
 
 // Threads made once per solver and kept: making and joining a thread costs
@@ -1206,6 +1209,7 @@ TSolution TSolver::Solve(const TGame& game, RuleType ruleType)
         for (std::size_t t = 1; t < Searches.size(); ++t) {
             Searches[t]->Result = TSolveResult::Unknown;
             Searches[t]->Nodes = 0;
+            Searches[t]->Conflicts = 0;
         }
         Pool->Decided.store(false);
         Pool->Game = &game;
@@ -1247,8 +1251,10 @@ TSolution TSolver::Solve(const TGame& game, RuleType ruleType)
     solution.TableHits = search.Counts.TableHits;
     solution.SymmetrySkips = search.Counts.SymmetrySkips;
     solution.OrderSkips = search.Counts.OrderSkips;
-    for (const auto& each : Searches)
+    for (const auto& each : Searches) {
         solution.Nodes += each->Nodes;
+        solution.Conflicts += each->Conflicts;
+    }
     if (solution.Result == TSolveResult::Won)
         solution.Moves = search.Path;
     return solution;

@@ -59,6 +59,7 @@ struct TSolution {
     TSolveResult Result = TSolveResult::Unknown;
     std::vector<TSolverMove> Moves;  // when won: from the position to the win
     std::uint64_t Nodes = 0;         // positions searched
+    std::uint64_t Conflicts = 0;     // conflicts of the satisfiability searches
     // How often each shortcut applied, so tests can tell that they ran.
     std::uint64_t ForcedMoves = 0;
     std::uint64_t OrderProofs = 0;

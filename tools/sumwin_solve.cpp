@@ -541,6 +541,7 @@ int RunSeeded(const TArguments& arguments, const TSolverOptions& options, TSolve
                 record.Game = first + deal;
                 record.Result = timed.Solution.Result;
                 record.Positions = timed.Solution.Nodes;
+                record.Conflicts = timed.Solution.Conflicts;
                 record.Ms = RecordedMs(timed.Ms);
                 if (arguments.Each || arguments.Jsonl)
                     record.Stock = StockText(state.Game);
