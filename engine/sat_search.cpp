@@ -17,6 +17,11 @@
 #include <algorithm>
 #include <array>
 #include <cadical.hpp>
+#include <cstdio>
+
+#include <fcntl.h>
+#include <malloc.h>
+#include <unistd.h>
 
 namespace {
 
@@ -118,6 +123,22 @@ private:
     }
 };
 
+// The process's resident memory as the kernel counts it: what a budget is about,
+// whichever search or library holds it.
+std::size_t ResidentBytes()
+{
+    const int fd = open("/proc/self/statm", O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return 0;
+    char text[128] = {};
+    const ssize_t got = read(fd, text, sizeof text - 1);
+    close(fd);
+    unsigned long long size = 0, resident = 0;
+    if (got <= 0 || std::sscanf(text, "%llu %llu", &size, &resident) != 2)
+        return 0;
+    return static_cast<std::size_t>(resident) * static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
+}
+
 class TStopper : public CaDiCaL::Terminator {
 public:
     explicit TStopper(const TSatLimits& limits) : Limits(limits) {}
@@ -127,11 +148,21 @@ public:
             return true;
         if (Limits.Cancel != nullptr && Limits.Cancel->load(std::memory_order_relaxed))
             return true;
-        return Limits.UseDeadline && std::chrono::steady_clock::now() >= Limits.Deadline;
+        const auto now = std::chrono::steady_clock::now();
+        if (Limits.MemoryLimit > 0 && now >= NextLook) {
+            // Often enough that the problem cannot grow far past the limit between looks.
+            NextLook = now + std::chrono::milliseconds(5);
+            // Memory freed by earlier problems may still count as resident
+            // until the allocator hands it back.
+            if (ResidentBytes() > Limits.MemoryLimit && (malloc_trim(0), ResidentBytes() > Limits.MemoryLimit))
+                return true;
+        }
+        return Limits.UseDeadline && now >= Limits.Deadline;
     }
 
 private:
     const TSatLimits& Limits;
+    std::chrono::steady_clock::time_point NextLook{};
 };
 
 // Counts the clauses learnt and takes none of them.

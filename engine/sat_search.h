@@ -17,6 +17,8 @@ struct TSatLimits {
     std::chrono::steady_clock::time_point Deadline;
     const std::atomic<bool>* Stop = nullptr;  // gives up once it reads true
     const std::atomic<bool>* Cancel = nullptr;  // and once this does
+    // Gives up while the process holds more than this many bytes (0: no limit).
+    std::size_t MemoryLimit = 0;
     // The solver's settings tuned for problems that have a solution: on most hard
     // deals they find it sooner, on some far later, so two searches can run both ways.
     bool TunedForWins = false;

@@ -1063,6 +1063,7 @@ TSolveResult TSolver::TSearch::RunSatisfiability(const TGame& game, RuleType rul
     limits.Deadline = deadline;
     limits.Stop = Stop;
     limits.Cancel = Options.Cancel;
+    limits.MemoryLimit = Options.MemoryLimit;
     limits.TunedForWins = TunedForWins;
     const TSolveResult result = Sat.Solve(game, ruleType, limits, Path);
     Conflicts = Sat.Conflicts();

@@ -28,6 +28,10 @@ struct TSolverOptions {
     // Once it reads true, from any thread or a signal handler, every search gives
     // up within a few milliseconds and the solve says Unknown.
     const std::atomic<bool>* Cancel = nullptr;
+    // Bytes the whole process may hold (0: no limit). The satisfiability
+    // searches, whose problems grow as they learn, give up as Unknown once it
+    // holds more; the depth-first ones keep to their table and go on.
+    std::size_t MemoryLimit = 0;
     // Lost positions remembered, at the widest key, by all searches together;
     // each search's share is rounded down to a power of two, at least 16. 80 bytes
     // each, allocated once by the solver and reused by later solves; narrower keys

@@ -55,6 +55,7 @@ public:
 struct TRun {
     int ExitCode = -1;  // 128 + the signal when one ended it
     std::string Out, Err;
+    long PeakKb = 0;    // the most memory it held
 };
 
 struct TSpawn {
@@ -109,11 +110,13 @@ int ExitCode(int status)
 }
 
 // Waits for the process to end, up to a bound that only a run that never stops reaches.
-std::optional<int> WaitFor(pid_t pid, std::chrono::seconds bound = std::chrono::seconds(120))
+std::optional<int> WaitFor(pid_t pid, long* peakKb = nullptr,
+                           std::chrono::seconds bound = std::chrono::seconds(120))
 {
     const auto until = std::chrono::steady_clock::now() + bound;
     int status = 0;
-    while (waitpid(pid, &status, WNOHANG) == 0) {
+    rusage usage{};
+    while (wait4(pid, &status, WNOHANG, &usage) == 0) {
         if (std::chrono::steady_clock::now() > until) {
             kill(pid, SIGKILL);
             waitpid(pid, &status, 0);
@@ -121,6 +124,8 @@ std::optional<int> WaitFor(pid_t pid, std::chrono::seconds bound = std::chrono::
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
+    if (peakKb)
+        *peakKb = usage.ru_maxrss;
     return ExitCode(status);
 }
 
@@ -137,7 +142,7 @@ TRun RunTool(const std::vector<std::string>& arguments, TSpawn how = {})
     const pid_t pid = Start(how, arguments);
     if (pid < 0)
         return run;
-    run.ExitCode = WaitFor(pid).value_or(-1);
+    run.ExitCode = WaitFor(pid, &run.PeakKb).value_or(-1);
     if (collect)
         run.Out = ReadFile(how.Out);
     run.Err = ReadFile(how.Err);
@@ -739,6 +744,20 @@ TEST(SolveToolTest, AllocationFailureIsOneLineAndNonZeroExit)
     const TRun run = RunTool({"--max", "25", "--seed", "1", "--deals", "4", "--jobs", "2", "--memory", "2048"}, how);
     EXPECT_EQ(run.ExitCode, 1);
     EXPECT_EQ(run.Err, "sumwin-solve: out of memory (try fewer --jobs or --threads, or a smaller --memory)\n");
+#endif
+}
+
+// A hard deal at the largest N: the searches that would outgrow the budget
+// give up, and the deal is unknown.
+TEST(SolveToolTest, DealThatMeetsItsMemoryBudgetIsUnknown)
+{
+#ifdef SUMWIN_SANITIZED
+    GTEST_SKIP() << "the sanitizers' own memory counts as the tool's";
+#else
+    const TRun run = RunTool({"--max", "25", "--seed", "1", "--memory", "160", "--time-limit", "3"});
+    ASSERT_EQ(run.ExitCode, 0) << run.Err;
+    EXPECT_NE(run.Out.find("\nunknown in "), std::string::npos) << run.Out;
+    EXPECT_LE(run.PeakKb, 160 * 1024) << "held more than its budget";
 #endif
 }
 

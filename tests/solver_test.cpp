@@ -291,6 +291,30 @@ TEST(SolverTest, SatisfiabilitySearchWinsWhatDepthFirstSearchLeavesOpen)
     ExpectMovesWin(state, solution.Moves, RuleType::Chojin);
 }
 
+// Told to stop from outside, or with the process over its memory budget, the
+// searches give up: the deal is unknown, never lost.
+TEST(SolverTest, CancelledOrOverBudgetSolveIsUnknown)
+{
+    const TGameState state = Position(BuriedWin);
+    std::atomic<bool> cancel{true};
+    struct Case {
+        const char* name;
+        const std::atomic<bool>* cancel;
+        std::size_t memory;
+    } cases[] = {{"cancelled", &cancel, 0}, {"over the memory budget", nullptr, 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TSolverOptions options;
+        options.MaxNodes = 200000;
+        options.Threads = 2;
+        options.Cancel = c.cancel;
+        options.MemoryLimit = c.memory;
+        const TSolution solution = Solve(state.Game, RuleType::Chojin, options);
+        EXPECT_EQ(solution.Result, TSolveResult::Unknown);
+        EXPECT_TRUE(solution.Moves.empty());
+    }
+}
+
 TEST(SolverTest, SatisfiabilitySearchStopsWhenToldTo)
 {
     const TGameState state = Position(BuriedWin);
@@ -304,6 +328,15 @@ TEST(SolverTest, SatisfiabilitySearchStopsWhenToldTo)
     TSatLimits few;
     few.MaxConflicts = 1;
     EXPECT_EQ(sat.Solve(state.Game, RuleType::Chojin, few, moves), TSolveResult::Unknown);
+    TSatLimits cancelled;
+    cancelled.Cancel = &stop;
+    EXPECT_EQ(sat.Solve(state.Game, RuleType::Chojin, cancelled, moves), TSolveResult::Unknown);
+    TSatLimits overBudget;
+    overBudget.MemoryLimit = 1;
+    EXPECT_EQ(sat.Solve(state.Game, RuleType::Chojin, overBudget, moves), TSolveResult::Unknown);
+    // Within the budget it still wins.
+    overBudget.MemoryLimit = std::size_t{1} << 40;
+    EXPECT_EQ(sat.Solve(state.Game, RuleType::Chojin, overBudget, moves), TSolveResult::Won);
 }
 
 TEST(SolverTest, ShuffledDealsWithThreeDividingNAreLostAtOnce)

@@ -663,6 +663,8 @@ int Run(const TArguments& arguments)
     options.Threads = arguments.Threads;
     options.TableEntries = plan->TableEntries;
     options.Cancel = &Stopping;
+    // An eighth to spare: the searches look at the memory held between steps.
+    options.MemoryLimit = static_cast<std::size_t>(plan->JobMiB * static_cast<std::uint64_t>(jobs) * 7 / 8) << 20;
     TSolver solver(options);
 
     if (arguments.Stock) {
