@@ -549,7 +549,10 @@ int RunSeeded(const TArguments& arguments, const TSolverOptions& options, TSolve
                     record.Moves = timed.Solution.Moves;
                 std::lock_guard<std::mutex> guard(lock);
                 waiting[deal % WriteWindow] = std::move(record);
-                finished.notify_one();
+                // The writer looks every 100 ms anyway; waking it for each of
+                // many quick games would cost more than solving them.
+                if (deal + 1 - written >= WriteWindow / 4 || deal + 1 == deals)
+                    finished.notify_one();
             }
         } catch (...) {
             std::lock_guard<std::mutex> guard(lock);
