@@ -651,6 +651,30 @@ TEST(SolveToolTest, InterruptPrintsTheSummarySoFarAndExits130)
     }
 }
 
+TEST(SolveToolTest, InterruptWhileSolvingOneStockExits130)
+{
+    TStdRandom random(1);
+    TGameState state{};
+    SetMaxNumber(state.Game, 25);
+    NewDeal(state, RegularSort::Off, RuleType::Chojin, random);
+    TScratch scratch;
+    TSpawn how;
+    how.Out = scratch / "out.txt";
+    how.Err = scratch / "err.txt";
+    const pid_t pid = Start(how, {"--max", "25", "--chojin", "--time-limit", "0", "--stock",
+                                  Faces(state.Game, state.Game.Stock)});
+    ASSERT_GT(pid, 0);
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+    while (ReadFile(how.Out).empty() && std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    kill(pid, SIGINT);
+    const auto code = WaitFor(pid);
+    ASSERT_TRUE(code) << "still solving after Ctrl+C";
+    EXPECT_EQ(*code, 130);
+    EXPECT_EQ(ReadFile(how.Out), "max number 25, 3 discard piles (Chojin), given stock\n"
+                                 "interrupted before the game was decided\n");
+}
+
 TSpawn ToPath(const std::string& path)
 {
     TSpawn how;

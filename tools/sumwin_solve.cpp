@@ -33,7 +33,8 @@ constexpr const char* HelpText = R"(Usage:
   sumwin-solve --summarize FILE...
 
 Decides exactly whether a game of Sumaro can be won: "lost" means that no
-sequence of legal moves wins; "unknown" means that the time or node limit ran out.
+sequence of legal moves wins; "unknown" means that the time or node limit, or
+the memory, ran out.
 
 Deals:
   --max N          max number, odd, from 5 to 25 (default 13)
@@ -74,8 +75,8 @@ Options:
   --memory M       MiB that the whole run may use (default: the memory
                    available, at most 256 for each job); each job's table is
                    sized from its share, and jobs that cannot fit are refused.
-                   A search that would need more gives up on the game, which
-                   is then unknown
+                   A satisfiability search that would need more gives up; a
+                   game that no other search decides is then unknown
   --summarize FILE...
                    read the jsonl files of runs and print the summary of all
                    their games, the same lines as one run of them all prints
