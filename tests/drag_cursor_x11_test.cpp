@@ -1,16 +1,21 @@
-// The drag on a real X server: real pointer input through XTest, and the
-// cursor that the server shows read back through XFixes.
+// The drag on a real X server: real pointer input through XTest, the cursor
+// that the server shows read back through XFixes, and windows of this and of
+// another X client over the table.
 #include "drag_cursor_fixture.h"
 #include "drag_test_window.h"
 
 #include <QImage>
 #include <QPainter>
 #include <QTest>
+#include <QWindow>
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <functional>
 #include <memory>
+#include <string>
+#include <vector>
 
 // Last, and without the macros that clash with Qt and GoogleTest.
 #include <X11/Xlib.h>
@@ -170,6 +175,110 @@ TEST_F(DragCursorX11Test, ARightButtonDragKeepsTheGrabUntilTheLeftRelease)
     Button(LeftButton, false);
     EXPECT_TRUE(QTest::qWaitFor([&] { return !W->Drag.Dragging(); }, Patience));
     EXPECT_EQ(W->Log.back(), "end card5 target card1");
+}
+
+// A window over the right half of sute1, from another X client or from this program.
+struct TCoverCase {
+    const char* Whose;
+    std::function<std::function<void()>(QRect)> Cover;  // gives the uncover
+};
+
+TEST_F(DragCursorX11Test, OverAWindowAboveTheTableNothingTakesTheDrag)
+{
+    const TCoverCase cases[] = {
+        {"another program's window",
+         [](QRect r) -> std::function<void()> {
+             // Its own connection: another client, as another program would be.
+             ::Display* other = XOpenDisplay(nullptr);
+             XSetWindowAttributes attributes{};
+             attributes.override_redirect = True;
+             attributes.background_pixel = 0x336699;
+             const Window w = XCreateWindow(other, DefaultRootWindow(other), r.x(), r.y(),
+                                            static_cast<unsigned>(r.width()), static_cast<unsigned>(r.height()),
+                                            0, CopyFromParent, InputOutput, nullptr,
+                                            CWOverrideRedirect | CWBackPixel, &attributes);
+             XMapRaised(other, w);
+             XSync(other, False);
+             return [other] { XCloseDisplay(other); };
+         }},
+        {"a window of the program's own",
+         [](QRect r) -> std::function<void()> {
+             auto* help = new QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint);
+             help->setGeometry(r);
+             help->show();
+             EXPECT_TRUE(QTest::qWaitForWindowExposed(help));
+             return [help] { delete help; };
+         }},
+    };
+    for (const TCoverCase& c : cases) {
+        SCOPED_TRACE(c.Whose);
+        const QRect row(W->Sute1->mapToGlobal(QPoint(0, 0)), W->Sute1->size());
+        const QRect covered = row.adjusted(row.width() / 2, -10, 0, 10);
+        const std::function<void()> uncover = c.Cover(covered);
+        const QPoint open = row.topLeft() + QPoint(10, row.height() / 2);
+        W->Log.clear();
+        MoveTo(Over(W->Card5));
+        Button(LeftButton, true);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return W->Drag.Dragging(); }, 3000));
+        MoveTo(open);
+        EXPECT_TRUE(WaitShown(Expected(DropOK), "beside-cover")) << "not the OK cursor beside the other window";
+        MoveTo(covered.center());
+        EXPECT_TRUE(WaitShown(NoDrop, "over-cover")) << "not the no-drop cursor over the other window";
+        EXPECT_EQ(W->Drag.DragTarget(), nullptr);
+        Button(LeftButton, false);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !W->Drag.Dragging(); }, 3000));
+        EXPECT_EQ(W->Log.back(), "end card5 target none");
+        for (const std::string& line : W->Log)
+            EXPECT_NE(line.rfind("drop ", 0), 0u) << "dropped through the other window: " << line;
+        uncover();
+    }
+}
+
+// The window unmapped or destroyed by another client while a card is held.
+struct TGoneCase {
+    const char* What;
+    void (*Do)(::Display*, Window);
+    bool Remap;
+};
+
+TEST_F(DragCursorX11Test, ADragEndsWhenItsWindowIsUnmappedOrDestroyedFromOutside)
+{
+    const TGoneCase cases[] = {
+        {"unmapped", [](::Display* d, Window w) { XUnmapWindow(d, w); }, true},
+        {"destroyed", [](::Display* d, Window w) { XDestroyWindow(d, w); }, false},
+    };
+    for (const TGoneCase& c : cases) {
+        SCOPED_TRACE(c.What);
+        W = std::make_unique<TDragTestWindow>();
+        W->move(20, 20);
+        W->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(W.get()));
+        MoveTo(Over(W->Card5));
+        Button(LeftButton, true);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return W->Drag.Dragging(); }, 3000));
+        MoveTo(Over(W->Card1));
+        ASSERT_TRUE(WaitShown(Expected(DropOK), "before-gone"));
+        W->Log.clear();
+        c.Do(XDisplay, static_cast<Window>(W->windowHandle()->winId()));
+        XSync(XDisplay, False);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !W->Drag.Dragging(); }, 3000)) << "the drag outlived its window";
+        EXPECT_EQ(W->Log, (std::vector<std::string>{"over card1 Leave", "end card5 target none"}));
+        EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr) << "the drag's cursor stayed";
+        EXPECT_EQ(QWidget::mouseGrabber(), nullptr);
+        if (!c.Remap)
+            continue;   // nothing of ours is left to receive a release
+        XMapWindow(XDisplay, static_cast<Window>(W->windowHandle()->winId()));
+        XSync(XDisplay, False);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return W->windowHandle()->isExposed(); }, 3000));
+        W->Log.clear();
+        Button(LeftButton, false);
+        // A new press shows that the release has been handled before it.
+        MoveTo(Over(W->Card5));
+        Button(LeftButton, true);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !W->Log.empty(); }, 3000));
+        EXPECT_EQ(W->Log.front(), "press card5") << "the release after the end acted";
+        Button(LeftButton, false);
+    }
 }
 
 } // namespace

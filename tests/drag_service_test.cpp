@@ -169,6 +169,32 @@ TEST_F(DragServiceTest, ADropActsOnlyWhereTheTargetTookTheDrag)
     }
 }
 
+TEST_F(DragServiceTest, WhereAnotherWindowCoversTheTableNothingTakesTheDrag)
+{
+    // Another window over the right half of sute1.
+    const QRect row(W->Sute1->mapToGlobal(QPoint(0, 0)), W->Sute1->size());
+    const QRect covered = row.adjusted(row.width() / 2, 0, 0, 0);
+    const QWidget* askedFor = nullptr;
+    W->Drag.SetOnTopProbe([&](const QWidget* window, const QPoint& globalPos) {
+        askedFor = window;
+        return !covered.contains(globalPos);
+    });
+    const QPoint open = W->mapFromGlobal(row.topLeft() + QPoint(10, 10));
+    const QPoint hidden = W->mapFromGlobal(covered.center());
+
+    Press(W->At(W->Card5));
+    Move(open);
+    EXPECT_EQ(NameOf(W->Drag.DragTarget()), "sute1");
+    EXPECT_EQ(ShownCursor(), TShown::OK);
+    EXPECT_EQ(askedFor, W.get());
+    Move(hidden);
+    EXPECT_EQ(W->Drag.DragTarget(), nullptr) << "the row under the other window took the drag";
+    EXPECT_EQ(ShownCursor(), TShown::NoDrop);
+    W->Log.clear();
+    Release(hidden);
+    EXPECT_EQ(W->Log, (TLog{"end card5 target none"})) << "a release over the other window dropped the card";
+}
+
 TEST_F(DragServiceTest, ARightButtonDragLastsUntilTheLeftButtonIsReleased)
 {
     Press(W->At(W->Card5), Qt::RightButton);

@@ -3,6 +3,7 @@
 #include "drag_service.h"
 
 #include "cursor_table.h"
+#include "window_on_top.h"
 
 #include <QCursor>
 #include <QEvent>
@@ -27,7 +28,7 @@ QPoint GlobalPos(const QEvent* event)
 } // namespace
 
 TDragService::TDragService(QWidget* mainWindow, QObject* parent)
-    : QObject(parent), MainWindow(mainWindow), ReadDragCursor(DragCursorProperty)
+    : QObject(parent), MainWindow(mainWindow), ReadDragCursor(DragCursorProperty), OnTop(ShowsOnTop)
 {
 }
 
@@ -85,9 +86,18 @@ void TDragService::SetDragCursorReader(DragCursorReader reader)
     ReadDragCursor = reader ? std::move(reader) : DragCursorReader(DragCursorProperty);
 }
 
+void TDragService::SetOnTopProbe(OnTopProbe probe)
+{
+    OnTop = probe ? std::move(probe) : OnTopProbe(ShowsOnTop);
+}
+
 QWidget* TDragService::FindTarget(const QPoint& globalPos) const
 {
     if (!MainWindow || !MainWindow->isVisible() || !MainWindow->frameGeometry().contains(globalPos))
+        return nullptr;
+    // The pointer is over the window that shows there, ours or not; a drop
+    // must never reach a row that the player cannot see.
+    if (!OnTop(MainWindow, globalPos))
         return nullptr;
     // childAt passes over hidden widgets; a disabled one lets the search go on
     // to what contains it.
@@ -117,6 +127,11 @@ void TDragService::BeginDrag(QWidget* source, const QPoint& globalPos)
     SourceHadTracking = source->hasMouseTracking();
     source->setMouseTracking(true);
     source->installEventFilter(this);
+    // The X server ends the grab when the window is unmapped, with no event
+    // to the source; only the window learns that it is no longer exposed.
+    SourceWindow = source->window()->windowHandle();
+    if (SourceWindow)
+        SourceWindow->installEventFilter(this);
     source->grabMouse();
     SourceDestroyed = connect(source, &QObject::destroyed, this,
                               [this] { Lose(); });
@@ -182,6 +197,10 @@ void TDragService::Stop()
 void TDragService::LetGo()
 {
     disconnect(SourceDestroyed);
+    if (SourceWindow) {
+        SourceWindow->removeEventFilter(this);
+        SourceWindow = nullptr;
+    }
     if (Source) {
         Source->removeEventFilter(this);
         if (QWidget::mouseGrabber() == Source)
@@ -244,6 +263,11 @@ void TDragService::Lose()
 
 bool TDragService::eventFilter(QObject* watched, QEvent* event)
 {
+    if (Phase == TPhase::Dragging && watched == SourceWindow && event->type() == QEvent::Expose
+        && !SourceWindow->isExposed()) {
+        Lose();
+        return false;
+    }
     if (Phase != TPhase::Dragging || watched != Source)
         return QObject::eventFilter(watched, event);
     switch (event->type()) {

@@ -7,6 +7,7 @@
 #include <QPoint>
 #include <QPointer>
 #include <QWidget>
+#include <QWindow>
 
 #include <functional>
 #include <optional>
@@ -29,6 +30,9 @@ public:
     using EndDragHandler = std::function<void(QObject* sender, QObject* target, int x, int y)>;
     // The drag cursor index that a source carries; read after every drag-over call.
     using DragCursorReader = std::function<int(QObject* source)>;
+    // Whether the main window is what the screen shows at a global position,
+    // rather than another window stacked above it.
+    using OnTopProbe = std::function<bool(const QWidget* window, const QPoint& globalPos)>;
 
     // mainWindow is the target wherever no other target lies inside its frame.
     explicit TDragService(QWidget* mainWindow, QObject* parent = nullptr);
@@ -45,6 +49,8 @@ public:
     // unset); TTableLabel's member is read with a reader such as
     // [](QObject* s) { return static_cast<TTableLabel*>(s)->DragCursor; }.
     void SetDragCursorReader(DragCursorReader reader);
+    // By default the window system is asked (ShowsOnTop); null restores that.
+    void SetOnTopProbe(OnTopProbe probe);
 
     // Starts a drag with source at once, giving the first feedback at
     // globalPos (or the pointer's position); ignored while a drag is under way.
@@ -52,7 +58,8 @@ public:
     void BeginDrag(QWidget* source);
 
     // True from BeginDrag until the source's end-of-drag handler has returned.
-    // A drag whose source is hidden (with its window, say) or destroyed ends
+    // A drag whose source is hidden (with its window, say), whose window is
+    // unmapped or destroyed from outside, or whose source is destroyed ends
     // at once: grab, cursor and tracking are restored and no mouse event acts
     // any more; the target's Leave and the source's end of drag (with no
     // target) follow from the event loop if the source still exists. Nothing
@@ -62,7 +69,8 @@ public:
     QWidget* DragTarget() const { return Target; }
 
     // The target under a global position: a registered visible, enabled widget
-    // of the main window; else the main window inside its frame; else null.
+    // of the main window; else the main window inside its frame; else null,
+    // also where another window covers the main window.
     QWidget* FindTarget(const QPoint& globalPos) const;
 
 protected:
@@ -93,9 +101,12 @@ private:
     std::unordered_set<QObject*> Targets;
     std::unordered_set<QObject*> Watched;
     DragCursorReader ReadDragCursor;
+    OnTopProbe OnTop;
 
     TPhase Phase = TPhase::Idle;
     QPointer<QWidget> Source;
+    // The source's top-level window: unmapped, it no longer holds the grab.
+    QPointer<QWindow> SourceWindow;
     QPointer<QWidget> Target;
     QPoint LastPos;
     bool SourceHadTracking = false;
