@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The stacking check on X11: the root's child under the point is the window
 // itself or the window manager's frame around it.
 #include "window_on_top.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Whether a top-level window is what the screen shows at a point, or another
 // window, of this program or any other, is stacked above it there.
 #pragma once
