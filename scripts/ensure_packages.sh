@@ -46,6 +46,7 @@ TEST_PACKAGES=(
     desktop-file-utils appstream # validate the installed desktop entry and metainfo
     dpkg-dev                     # dpkg-shlibdeps: the Debian package's library dependencies
     file                         # CPack's Debian generator tells binaries apart with it
+    lintian                      # the Debian package checked as Debian checks its own
     dbus-daemon at-spi2-core     # a private session bus and accessibility bus for the screen-reader test
     python3-gi gir1.2-atspi-2.0  # the outside AT-SPI client that reads the table as a screen reader does
     parallel                     # shards of a sumwin-solve run, as the docs run them

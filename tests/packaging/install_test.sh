@@ -16,10 +16,13 @@ failed=0
 fail() { echo "FAILED: $*" >&2; failed=1; }
 
 expected=(
-    bin/sumwin
+    games/sumwin
     share/sumwin/sumwin.html
     share/applications/sumwin.desktop
     share/metainfo/sumwin.metainfo.xml
+    share/doc/sumwin/copyright
+    share/doc/sumwin/changelog.gz
+    share/man/man6/sumwin.6.gz
     share/icons/hicolor/32x32/apps/sumwin.png
     share/icons/hicolor/64x64/apps/sumwin.png
     share/icons/hicolor/128x128/apps/sumwin.png
@@ -29,7 +32,7 @@ installed=$(cd "$prefix" && find . -type f -printf '%P\n' | sort)
 wanted=$(printf '%s\n' "${expected[@]}" | sort)
 [ "$installed" = "$wanted" ] || fail "installed files differ from the expected ones:
 $(diff <(echo "$wanted") <(echo "$installed") || true)"
-[ -x "$prefix/bin/sumwin" ] || fail "bin/sumwin is not executable"
+[ -x "$prefix/games/sumwin" ] || fail "games/sumwin is not executable"
 
 # Warnings count too: a desktop may ignore an entry it only half understands.
 if ! out=$(desktop-file-validate "$prefix/share/applications/sumwin.desktop" 2>&1) || [ -n "$out" ]; then
@@ -41,7 +44,7 @@ appstreamcli validate-tree --no-net --override=cid-desktopapp-is-not-rdns=info "
     || fail "appstreamcli validate-tree"
 
 # Libraries come from the system, never from a path into the build tree.
-if readelf -d "$prefix/bin/sumwin" | grep -E 'RPATH|RUNPATH'; then
+if readelf -d "$prefix/games/sumwin" | grep -E 'RPATH|RUNPATH'; then
     fail "the installed program carries a library search path"
 fi
 

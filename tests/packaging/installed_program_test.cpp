@@ -83,7 +83,7 @@ protected:
     std::unique_ptr<TProgram> Start()
     {
         return std::make_unique<TProgram>(
-            Server, (Prefix() / "bin/sumwin").string(),
+            Server, (Prefix() / "games/sumwin").string(),
             std::vector<std::string>{"DBUS_SESSION_BUS_ADDRESS=unix:path=" + Server.RuntimeDir() + "/no-bus"});
     }
 

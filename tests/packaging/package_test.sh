@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Builds the Debian package from a configured build tree into a temporary
-# directory and checks its contents and its control fields.
+# directory and checks its contents, its control fields and what lintian says.
 # Usage: package_test.sh BUILD_DIR
 set -euo pipefail
 build=$1
@@ -16,12 +16,15 @@ fail() { echo "FAILED: $*" >&2; failed=1; }
 dpkg-deb -c "$deb" >"$out/contents"
 files=$(awk '$1 !~ /^d/ { print $1, $6 }' "$out/contents" | sort)
 wanted=$(sort <<'LIST'
--rwxr-xr-x ./usr/bin/sumwin
+-rwxr-xr-x ./usr/games/sumwin
 -rw-r--r-- ./usr/share/applications/sumwin.desktop
+-rw-r--r-- ./usr/share/doc/sumwin/changelog.gz
+-rw-r--r-- ./usr/share/doc/sumwin/copyright
 -rw-r--r-- ./usr/share/icons/hicolor/128x128/apps/sumwin.png
 -rw-r--r-- ./usr/share/icons/hicolor/256x256/apps/sumwin.png
 -rw-r--r-- ./usr/share/icons/hicolor/32x32/apps/sumwin.png
 -rw-r--r-- ./usr/share/icons/hicolor/64x64/apps/sumwin.png
+-rw-r--r-- ./usr/share/man/man6/sumwin.6.gz
 -rw-r--r-- ./usr/share/metainfo/sumwin.metainfo.xml
 -rw-r--r-- ./usr/share/sumwin/sumwin.html
 LIST
@@ -43,4 +46,15 @@ depends=$(field Depends | tr ',' '\n' | sed 's/^ *//; s/ .*//')
 for pkg in fonts-liberation2 libqt6widgets6 libqt6gui6 libqt6core6 libc6 libstdc++6; do
     grep -qx "$pkg" <<<"$depends" || fail "Depends lacks $pkg: $(field Depends)"
 done
+
+# The history's latest entry is this version, or lintian and apt show an old one.
+dpkg-deb -x "$deb" "$out/root"
+head=$(zcat "$out/root/usr/share/doc/sumwin/changelog.gz" | head -n1)
+[[ $head == "sumwin ($(field Version)) "* ]] || fail "the changelog's latest entry is not $(field Version): $head"
+
+# Errors and warnings fail; what lintian only mentions as information is
+# listed in the README and left as it is.
+status=0
+report=$(lintian --fail-on error,warning "$deb" 2>&1) || status=$?
+[ "$status" -eq 0 ] || fail "lintian (exit $status): $(grep -v 'running with root privileges' <<<"$report" || true)"
 exit $failed
