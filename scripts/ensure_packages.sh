@@ -41,6 +41,7 @@ TEST_PACKAGES=(
     libbenchmark-dev             # benchmarks
     xvfb xauth                   # a real X server for window tests
     xdotool x11-utils            # real X input and window properties (xprop, xwininfo)
+    openbox                      # a window manager for the drag tests that need one
     libxtst-dev libxfixes-dev libx11-dev  # XTest input and the shown cursor, from test code
     imagemagick                  # screenshots of the real window
     desktop-file-utils appstream # validate the installed desktop entry and metainfo

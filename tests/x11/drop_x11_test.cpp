@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Drags of the built game against other windows: a window of another program
-// or the game's own help window over a discard row, and the game's window
-// unmapped by another client while a card is held.
+// or the game's own help window over a discard row, with and without a window
+// manager, and the game's window unmapped by another client while a card is held.
 #include "x11_session.h"
 
 #include <QImage>
@@ -10,13 +10,16 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <utility>
 #include <vector>
 
 // Last, and without the macros that clash with Qt and GoogleTest.
+#include <X11/Xatom.h>
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
 #undef None
 #undef Bool
 #undef Status
@@ -28,6 +31,7 @@ constexpr int Left = 1;
 constexpr int Timeout = 10000;
 const std::string Dragging = "Now dragging ";
 const std::string HelpTitle = "Sumaro for Windows Help";
+const char* const WindowManager = "/usr/bin/openbox";
 
 QRect Row(int d) { return {48, 6 + 34 * (d - 1), 337, 20}; }
 const QRect Stock{48, 142, 24, 20};
@@ -48,16 +52,56 @@ public:
     TOtherClient& operator=(const TOtherClient&) = delete;
 
     bool Connected() const { return Dpy != nullptr; }
-    // A plain window of one colour, mapped on top at rect.
+    // A plain window of one colour, mapped on top at rect. A window manager
+    // is asked to keep it there and above the others, even above a window
+    // raised by a click.
     unsigned long Cover(const QRect& rect, unsigned long rgb)
     {
         const Window w = XCreateSimpleWindow(Dpy, DefaultRootWindow(Dpy), rect.x(), rect.y(),
                                              static_cast<unsigned>(rect.width()),
                                              static_cast<unsigned>(rect.height()), 0, 0, rgb);
         XStoreName(Dpy, w, "another program");
+        XSizeHints hints{};
+        hints.flags = USPosition | USSize;
+        hints.x = rect.x();
+        hints.y = rect.y();
+        hints.width = rect.width();
+        hints.height = rect.height();
+        XSetWMNormalHints(Dpy, w, &hints);
+        Atom above = XInternAtom(Dpy, "_NET_WM_STATE_ABOVE", False);
+        XChangeProperty(Dpy, w, XInternAtom(Dpy, "_NET_WM_STATE", False), XA_ATOM, 32, PropModeReplace,
+                        reinterpret_cast<unsigned char*>(&above), 1);
         XMapRaised(Dpy, w);
         XSync(Dpy, False);
         return w;
+    }
+    // The values of a format-32 property of window (of the root when 0).
+    std::vector<long> Property(unsigned long window, const char* name)
+    {
+        Atom type;
+        int format;
+        unsigned long count, after;
+        unsigned char* data = nullptr;
+        std::vector<long> values;
+        if (XGetWindowProperty(Dpy, window ? window : DefaultRootWindow(Dpy), XInternAtom(Dpy, name, False), 0,
+                               1024, False, AnyPropertyType, &type, &format, &count, &after, &data) == Success &&
+            data && format == 32) {
+            const long* items = reinterpret_cast<const long*>(data);
+            values.assign(items, items + count);
+        }
+        if (data)
+            XFree(data);
+        return values;
+    }
+    // A managed window of the process, from the window manager's client list.
+    unsigned long ManagedWindowOf(pid_t pid)
+    {
+        for (const long w : Property(0, "_NET_CLIENT_LIST")) {
+            const auto owner = Property(static_cast<unsigned long>(w), "_NET_WM_PID");
+            if (!owner.empty() && owner.front() == pid)
+                return static_cast<unsigned long>(w);
+        }
+        return 0;
     }
     void Unmap(unsigned long window)
     {
@@ -83,11 +127,28 @@ void Save(const QImage& image, const char* name)
 
 class DropX11Test : public ::testing::Test {
 protected:
+    explicit DropX11Test(bool managed = false) : Managed(managed) {}
+
     void SetUp() override
     {
         ASSERT_TRUE(Other.Connected());
+        if (Managed) {
+            if (!std::filesystem::exists(WindowManager))
+                GTEST_SKIP() << WindowManager << " is not installed";
+            Wm = std::make_unique<TProgram>(Server, WindowManager,
+                                            std::vector<std::string>{Server.NoSessionBus(), "HOME=" + Server.RuntimeDir()});
+            ASSERT_TRUE(WaitUntil([&] { return !Other.Property(0, "_NET_SUPPORTING_WM_CHECK").empty(); }, Timeout))
+                << "the window manager did not start\n" << Wm->Output();
+        }
         Game = std::make_unique<TProgram>(Server, SUMWIN_PROGRAM, std::vector<std::string>{Server.NoSessionBus()});
-        Window = X.WaitForWindow(Game->Pid());
+        if (Managed) {
+            // Framed, with its extents known, the window stays where it is.
+            WaitUntil([&] { return (Window = Other.ManagedWindowOf(Game->Pid())) != 0; }, Timeout);
+            ASSERT_NE(Window, 0u) << Game->Output();
+            ASSERT_TRUE(WaitUntil([&] { return Other.Property(Window, "_NET_FRAME_EXTENTS").size() == 4; }, Timeout));
+        } else {
+            Window = X.WaitForWindow(Game->Pid());
+        }
         ASSERT_NE(Window, 0u) << Game->Output();
         Outer = X.Geometry(Window);
         Client = ClientOrigin(Outer);
@@ -170,13 +231,20 @@ protected:
         return help;
     }
 
+    const bool Managed;
     TXvfb Server;
     TX11 X{Server.Display()};
     TOtherClient Other{Server.Display()};
+    std::unique_ptr<TProgram> Wm;
     std::unique_ptr<TProgram> Game;
     unsigned long Window = 0;
     QRect Outer;
     QPoint Client;
+};
+
+class DropManagedX11Test : public DropX11Test {
+protected:
+    DropManagedX11Test() : DropX11Test(true) {}
 };
 
 // What covers the right half of row 1 and a strip above and below it.
@@ -243,6 +311,43 @@ TEST_F(DropX11Test, UnmappedWhileACardIsHeldTheDragEndsAndTheTitleReturns)
     X.Release(Left);
     ASSERT_TRUE(WaitUntil([&] { return Title() == NormalTitle(13); }, Timeout));
     EXPECT_TRUE(WaitUntil([&] { return Shot(Table) == before; }, Timeout)) << "the table changed";
+}
+
+TEST_F(DropManagedX11Test, TheTitleBarSaysNGAndAWindowKeptAboveTakesNoDrop)
+{
+    const QImage before = Shot(Table);
+    const QRect row = Row(1).translated(Client);
+    const unsigned long cover = Other.Cover(row.adjusted(row.width() / 2, -30, 0, 30), 0x336699);
+    // Wherever the window manager put it, the part of row 1 that it hides.
+    QRect hidden;
+    ASSERT_TRUE(WaitUntil(
+        [&] { return X.Viewable(cover) && !(hidden = X.Geometry(cover).intersected(row)).isEmpty(); }, Timeout));
+    const std::vector<long> extents = Other.Property(Window, "_NET_FRAME_EXTENTS");  // left, right, top, bottom
+    ASSERT_GT(extents[2], 0) << "no title bar";
+    const QPoint titleBar(Outer.center().x(), Outer.top() - static_cast<int>(extents[2]) / 2);
+    const QPoint open = row.topLeft() + QPoint(20, row.height() / 2);
+    ASSERT_FALSE(X.Geometry(cover).contains(open));
+
+    MoveTo(At(Stock));
+    const TCursorImage idle = X.Cursor();
+    ASSERT_TRUE(PressOnStock());
+    const TCursorImage ng = CursorChangedFrom(idle);
+    MoveTo(Outer.bottomRight() + QPoint(100, 100));
+    const TCursorImage noDrop = CursorChangedFrom(ng);
+    MoveTo(titleBar);
+    EXPECT_TRUE(WaitCursor(ng)) << "the title bar is not the window's: no NG cursor there";
+    MoveTo(open);
+    const TCursorImage ok = CursorChangedFrom(ng);
+    EXPECT_FALSE(ok.SameImage(noDrop)) << "no drag cursor over the open part of row 1";
+    MoveTo(hidden.center());
+    EXPECT_TRUE(WaitCursor(noDrop)) << "not the no-drop cursor over the window kept above";
+    Save(WithCursor(Outer.adjusted(0, -static_cast<int>(extents[2]), 0, 0).united(X.Geometry(cover))),
+         "drop-managed");
+    X.Release(Left);
+    ASSERT_TRUE(WaitUntil([&] { return Title() == NormalTitle(13); }, Timeout)) << Title();
+    Other.Unmap(cover);
+    EXPECT_TRUE(WaitUntil([&] { return Shot(Table) == before; }, Timeout))
+        << "the table changed by a release over the window kept above";
 }
 
 }  // namespace
