@@ -21,13 +21,33 @@ struct TFree {
 template <typename T>
 using TReply = std::unique_ptr<T, TFree>;
 
-// Root and parent of window; null when the window is gone.
-TReply<xcb_query_tree_reply_t> Tree(xcb_connection_t* c, xcb_window_t window)
+// The window's place in the server's tree: its root, and the child of the root
+// that holds it (itself, or a window manager's frame). Asked once, not on every
+// pointer movement, and asked again when the answer no longer fits.
+struct TPlace {
+    xcb_window_t Own = XCB_WINDOW_NONE;
+    xcb_window_t Root = XCB_WINDOW_NONE;
+    xcb_window_t TopLevel = XCB_WINDOW_NONE;
+};
+TPlace Known;
+
+bool Learn(xcb_connection_t* c, xcb_window_t own)
 {
-    xcb_generic_error_t* error = nullptr;
-    TReply<xcb_query_tree_reply_t> reply(xcb_query_tree_reply(c, xcb_query_tree(c, window), &error));
-    std::free(error);
-    return reply;
+    Known = {};
+    TPlace place{own, XCB_WINDOW_NONE, own};
+    for (xcb_window_t w = own;;) {
+        xcb_generic_error_t* error = nullptr;
+        const TReply<xcb_query_tree_reply_t> tree(xcb_query_tree_reply(c, xcb_query_tree(c, w), &error));
+        std::free(error);
+        if (!tree)
+            return false;   // the window is gone
+        place.Root = tree->root;
+        if (tree->parent == tree->root || tree->parent == XCB_WINDOW_NONE)
+            break;
+        w = place.TopLevel = tree->parent;
+    }
+    Known = place;
+    return true;
 }
 
 } // namespace
@@ -43,8 +63,7 @@ bool ShowsOnTop(const QWidget* window, const QPoint& globalPos)
     if (!c || !handle || !handle->handle())
         return true;
     const auto own = static_cast<xcb_window_t>(handle->winId());
-    const auto tree = Tree(c, own);
-    if (!tree)
+    if (Known.Own != own && !Learn(c, own))
         return false;
 
     // Qt's global positions are scaled on a high-dpi desktop; the server's
@@ -53,24 +72,17 @@ bool ShowsOnTop(const QWidget* window, const QPoint& globalPos)
     xcb_generic_error_t* error = nullptr;
     const TReply<xcb_translate_coordinates_reply_t> at(xcb_translate_coordinates_reply(
         c,
-        xcb_translate_coordinates(c, own, tree->root, static_cast<int16_t>(std::lround(local.x())),
+        xcb_translate_coordinates(c, own, Known.Root, static_cast<int16_t>(std::lround(local.x())),
                                   static_cast<int16_t>(std::lround(local.y()))),
         &error));
     std::free(error);
-    // The server picks the topmost mapped child of the root that holds the point.
-    if (!at || at->child == XCB_WINDOW_NONE)
+    if (!at) {
+        Known = {};
         return false;
-    const xcb_window_t top = at->child;
-    if (top == own)
-        return true;
-    // Under a reparenting window manager the top is our frame: one of our ancestors.
-    for (xcb_window_t parent = tree->parent; parent != tree->root && parent != XCB_WINDOW_NONE;) {
-        if (parent == top)
-            return true;
-        const auto up = Tree(c, parent);
-        if (!up)
-            return false;
-        parent = up->parent;
     }
-    return false;
+    // The server names the topmost mapped child of the root that holds the point.
+    if (at->child == Known.TopLevel)
+        return true;
+    // A window manager may have framed the window anew since it was learnt.
+    return Learn(c, own) && at->child == Known.TopLevel;
 }
