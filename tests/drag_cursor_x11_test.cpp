@@ -219,14 +219,14 @@ TEST_F(DragCursorX11Test, OverAWindowAboveTheTableNothingTakesTheDrag)
         W->Log.clear();
         MoveTo(Over(W->Card5));
         Button(LeftButton, true);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return W->Drag.Dragging(); }, 3000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return W->Drag.Dragging(); }, Patience));
         MoveTo(open);
         EXPECT_TRUE(WaitShown(Expected(DropOK), "beside-cover")) << "not the OK cursor beside the other window";
         MoveTo(covered.center());
         EXPECT_TRUE(WaitShown(NoDrop, "over-cover")) << "not the no-drop cursor over the other window";
         EXPECT_EQ(W->Drag.DragTarget(), nullptr);
         Button(LeftButton, false);
-        EXPECT_TRUE(QTest::qWaitFor([&] { return !W->Drag.Dragging(); }, 3000));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !W->Drag.Dragging(); }, Patience));
         EXPECT_EQ(W->Log.back(), "end card5 target none");
         for (const std::string& line : W->Log)
             EXPECT_NE(line.rfind("drop ", 0), 0u) << "dropped through the other window: " << line;
@@ -255,13 +255,13 @@ TEST_F(DragCursorX11Test, ADragEndsWhenItsWindowIsUnmappedOrDestroyedFromOutside
         ASSERT_TRUE(QTest::qWaitForWindowExposed(W.get()));
         MoveTo(Over(W->Card5));
         Button(LeftButton, true);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return W->Drag.Dragging(); }, 3000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return W->Drag.Dragging(); }, Patience));
         MoveTo(Over(W->Card1));
         ASSERT_TRUE(WaitShown(Expected(DropOK), "before-gone"));
         W->Log.clear();
         c.Do(XDisplay, static_cast<Window>(W->windowHandle()->winId()));
         XSync(XDisplay, False);
-        EXPECT_TRUE(QTest::qWaitFor([&] { return !W->Drag.Dragging(); }, 3000)) << "the drag outlived its window";
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !W->Drag.Dragging(); }, Patience)) << "the drag outlived its window";
         EXPECT_EQ(W->Log, (std::vector<std::string>{"over card1 Leave", "end card5 target none"}));
         EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr) << "the drag's cursor stayed";
         EXPECT_EQ(QWidget::mouseGrabber(), nullptr);
@@ -269,13 +269,13 @@ TEST_F(DragCursorX11Test, ADragEndsWhenItsWindowIsUnmappedOrDestroyedFromOutside
             continue;   // nothing of ours is left to receive a release
         XMapWindow(XDisplay, static_cast<Window>(W->windowHandle()->winId()));
         XSync(XDisplay, False);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return W->windowHandle()->isExposed(); }, 3000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return W->windowHandle()->isExposed(); }, Patience));
         W->Log.clear();
         Button(LeftButton, false);
         // A new press shows that the release has been handled before it.
         MoveTo(Over(W->Card5));
         Button(LeftButton, true);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !W->Log.empty(); }, 3000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !W->Log.empty(); }, Patience));
         EXPECT_EQ(W->Log.front(), "press card5") << "the release after the end acted";
         Button(LeftButton, false);
     }

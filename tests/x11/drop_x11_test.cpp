@@ -28,7 +28,7 @@
 namespace {
 
 constexpr int Left = 1;
-constexpr int Timeout = 10000;
+constexpr int Timeout = PatienceMs;
 const std::string Dragging = "Now dragging ";
 const std::string HelpTitle = "Sumaro for Windows Help";
 const char* const WindowManager = "/usr/bin/openbox";
@@ -159,6 +159,9 @@ protected:
     std::string Title() { return X.TextProperty(Window, "WM_NAME"); }
     QPoint At(QRect place) const { return Client + place.center(); }
     QImage Shot(QRect place) { return X.Grab(place.translated(Client)); }
+    QImage SettledShot(QRect place) { return X.SettledGrab(place.translated(Client)); }
+    // Off the table, where no hover can change its picture.
+    QPoint Away() const { return Outer.bottomRight() + QPoint(100, 100); }
     QRgb Pixel(QPoint point) { return X.Grab(QRect(Client + point, QSize(1, 1))).pixel(0, 0); }
     static bool AllOneColour(const QImage& image)
     {
@@ -261,7 +264,8 @@ TEST_F(DropX11Test, OverAWindowAboveARowTheCursorIsNoDropAndAReleaseDoesNothing)
     const TCoverCase cases[] = {{"another program's window", false}, {"the game's help window", true}};
     for (const TCoverCase& c : cases) {
         SCOPED_TRACE(c.Whose);
-        const QImage before = Shot(Table);
+        MoveTo(Away());
+        const QImage before = SettledShot(Table);
         unsigned long window = 0;
         if (c.HelpWindow) {
             window = OpenHelp();
@@ -273,10 +277,13 @@ TEST_F(DropX11Test, OverAWindowAboveARowTheCursorIsNoDropAndAReleaseDoesNothing)
         }
         ASSERT_TRUE(WaitUntil([&] { return X.Viewable(window); }, Timeout));
 
+        MoveTo(At(Stock));
+        const TCursorImage idle = X.Cursor();
         ASSERT_TRUE(PressOnStock());
+        const TCursorImage ng = CursorChangedFrom(idle);
         // Outside the window first, for the no-drop cursor of this machine's theme.
-        MoveTo(Outer.bottomRight() + QPoint(100, 100));
-        const TCursorImage noDrop = CursorChangedFrom(X.Cursor());
+        MoveTo(Away());
+        const TCursorImage noDrop = CursorChangedFrom(ng);
         MoveTo(open);
         const TCursorImage ok = CursorChangedFrom(noDrop);
         ASSERT_FALSE(ok.SameImage(noDrop)) << "no drag cursor over the open part of row 1";
@@ -288,6 +295,7 @@ TEST_F(DropX11Test, OverAWindowAboveARowTheCursorIsNoDropAndAReleaseDoesNothing)
 
         // Uncovered, the table is as before: the card never went under the window.
         Other.Unmap(window);
+        MoveTo(Away());
         EXPECT_TRUE(WaitUntil([&] { return Shot(Table) == before; }, Timeout))
             << "the table changed by a release over " << c.Whose;
         Save(Shot(Table), c.HelpWindow ? "after-help" : "after-other");
@@ -296,7 +304,8 @@ TEST_F(DropX11Test, OverAWindowAboveARowTheCursorIsNoDropAndAReleaseDoesNothing)
 
 TEST_F(DropX11Test, UnmappedWhileACardIsHeldTheDragEndsAndTheTitleReturns)
 {
-    const QImage before = Shot(Table);
+    MoveTo(Away());
+    const QImage before = SettledShot(Table);
     ASSERT_TRUE(PressOnStock());
     MoveTo(At(Row(1)));
     Other.Unmap(Window);
@@ -307,7 +316,7 @@ TEST_F(DropX11Test, UnmappedWhileACardIsHeldTheDragEndsAndTheTitleReturns)
     X.Release(Left);
     // A new press shows the release handled; the card it names is the same stock card.
     EXPECT_TRUE(PressOnStock()) << "no drag starts after the window came back";
-    MoveTo(Outer.bottomRight() + QPoint(100, 100));
+    MoveTo(Away());
     X.Release(Left);
     ASSERT_TRUE(WaitUntil([&] { return Title() == NormalTitle(13); }, Timeout));
     EXPECT_TRUE(WaitUntil([&] { return Shot(Table) == before; }, Timeout)) << "the table changed";
@@ -315,7 +324,8 @@ TEST_F(DropX11Test, UnmappedWhileACardIsHeldTheDragEndsAndTheTitleReturns)
 
 TEST_F(DropManagedX11Test, TheTitleBarSaysNGAndAWindowKeptAboveTakesNoDrop)
 {
-    const QImage before = Shot(Table);
+    MoveTo(Away());
+    const QImage before = SettledShot(Table);
     const QRect row = Row(1).translated(Client);
     const unsigned long cover = Other.Cover(row.adjusted(row.width() / 2, -30, 0, 30), 0x336699);
     // Wherever the window manager put it, the part of row 1 that it hides.
@@ -332,7 +342,7 @@ TEST_F(DropManagedX11Test, TheTitleBarSaysNGAndAWindowKeptAboveTakesNoDrop)
     const TCursorImage idle = X.Cursor();
     ASSERT_TRUE(PressOnStock());
     const TCursorImage ng = CursorChangedFrom(idle);
-    MoveTo(Outer.bottomRight() + QPoint(100, 100));
+    MoveTo(Away());
     const TCursorImage noDrop = CursorChangedFrom(ng);
     MoveTo(titleBar);
     EXPECT_TRUE(WaitCursor(ng)) << "the title bar is not the window's: no NG cursor there";
@@ -346,6 +356,7 @@ TEST_F(DropManagedX11Test, TheTitleBarSaysNGAndAWindowKeptAboveTakesNoDrop)
     X.Release(Left);
     ASSERT_TRUE(WaitUntil([&] { return Title() == NormalTitle(13); }, Timeout)) << Title();
     Other.Unmap(cover);
+    MoveTo(Away());
     EXPECT_TRUE(WaitUntil([&] { return Shot(Table) == before; }, Timeout))
         << "the table changed by a release over the window kept above";
 }
