@@ -6,10 +6,14 @@
 #include <QFrame>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QPainter>
 #include <QPointer>
+#include <QProxyStyle>
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollBar>
+#include <QStyleFactory>
+#include <QStyleOptionSlider>
 #include <algorithm>
 
 namespace {
@@ -45,6 +49,103 @@ QPushButton* MakeButton(QWidget* parent, const QString& name, const QString& cap
     return button;
 }
 
+// Fusion's metrics and buttons, which every Qt has, with a flat scroll bar of
+// our own: the desktop's style may draw a bar without arrows, a thumb that
+// hardly shows on its groove, or no sign of the focus at all.
+class TDialogStyle : public QProxyStyle {
+public:
+    TDialogStyle() : QProxyStyle(QStyleFactory::create(QStringLiteral("Fusion"))) {}
+
+    void drawComplexControl(ComplexControl control, const QStyleOptionComplex* option, QPainter* painter,
+                            const QWidget* widget) const override
+    {
+        const auto* bar = qstyleoption_cast<const QStyleOptionSlider*>(option);
+        if (control != CC_ScrollBar || bar == nullptr) {
+            QProxyStyle::drawComplexControl(control, option, painter, widget);
+            return;
+        }
+        const QPalette& colours = bar->palette;
+        const bool enabled = bar->state & State_Enabled;
+        const QColor outline = colours.color(QPalette::Shadow);
+        painter->save();
+        painter->setPen(Qt::NoPen);
+        painter->fillRect(bar->rect, colours.color(QPalette::Base));
+
+        const auto box = [&](const QRect& area, const QColor& fill) {
+            painter->fillRect(area, fill);
+            painter->setPen(outline);
+            painter->setBrush(Qt::NoBrush);
+            painter->drawRect(area.adjusted(0, 0, -1, -1));
+        };
+        for (const SubControl part : {SC_ScrollBarSubLine, SC_ScrollBarAddLine}) {
+            const QRect area = subControlRect(CC_ScrollBar, bar, part, widget);
+            const bool pressed = (bar->activeSubControls & part) && (bar->state & State_Sunken);
+            box(area, colours.color(pressed ? QPalette::Mid : QPalette::Button));
+            DrawArrow(painter, area, part == SC_ScrollBarAddLine, bar->orientation,
+                      colours.color(enabled ? QPalette::ButtonText : QPalette::Dark));
+        }
+        if (enabled && bar->maximum > bar->minimum)
+            box(subControlRect(CC_ScrollBar, bar, SC_ScrollBarSlider, widget), colours.color(QPalette::Dark));
+
+        // The keyboard moves the bar only while it has the focus, so that shows.
+        painter->setBrush(Qt::NoBrush);
+        if (bar->state & State_HasFocus) {
+            painter->setPen(QPen(colours.color(QPalette::Highlight), 2));
+            painter->drawRect(QRectF(bar->rect).adjusted(1, 1, -1, -1));
+        } else {
+            painter->setPen(outline);
+            painter->drawRect(bar->rect.adjusted(0, 0, -1, -1));
+        }
+        painter->restore();
+    }
+
+private:
+    static void DrawArrow(QPainter* painter, const QRect& area, bool towardsMax, Qt::Orientation orientation,
+                          const QColor& colour)
+    {
+        const QPointF c = QRectF(area).center();
+        const qreal half = std::max(2.0, std::min(area.width(), area.height()) / 4.0);
+        QPolygonF arrow;
+        if (orientation == Qt::Horizontal) {
+            const qreal tip = towardsMax ? half : -half;
+            arrow << QPointF(c.x() + tip / 2, c.y()) << QPointF(c.x() - tip / 2, c.y() - half)
+                  << QPointF(c.x() - tip / 2, c.y() + half);
+        } else {
+            const qreal tip = towardsMax ? half : -half;
+            arrow << QPointF(c.x(), c.y() + tip / 2) << QPointF(c.x() - half, c.y() - tip / 2)
+                  << QPointF(c.x() + half, c.y() - tip / 2);
+        }
+        painter->setPen(Qt::NoPen);
+        painter->setBrush(colour);
+        painter->setRenderHint(QPainter::Antialiasing, false);
+        painter->drawPolygon(arrow);
+    }
+};
+
+// The texts are black, so everything behind them stays light on any desktop:
+// Fusion's light colours, with the classic grey shadows for clear bevels.
+QPalette DialogPalette(const QStyle& style)
+{
+    QPalette palette = style.standardPalette();
+    for (const auto group : {QPalette::Active, QPalette::Inactive}) {
+        for (const auto role : {QPalette::WindowText, QPalette::ButtonText, QPalette::Text})
+            palette.setColor(group, role, Qt::black);
+    }
+    for (const auto group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
+        palette.setColor(group, QPalette::Dark, QColor(128, 128, 128));
+        palette.setColor(group, QPalette::Shadow, Qt::black);
+    }
+    // Setting each colour marks it as the dialog's own, so no class palette of
+    // the desktop's theme wins over it.
+    for (int group = 0; group < QPalette::NColorGroups; ++group)
+        for (int role = 0; role < QPalette::NColorRoles; ++role) {
+            const auto g = static_cast<QPalette::ColorGroup>(group);
+            const auto r = static_cast<QPalette::ColorRole>(role);
+            palette.setBrush(g, r, palette.brush(g, r));
+        }
+    return palette;
+}
+
 }  // namespace
 
 QPoint CentredOnScreen(const QRect& screen, const QSize& windowSize)
@@ -62,10 +163,6 @@ TAboutBox::TAboutBox(QWidget* parent)
     setWindowModality(Qt::ApplicationModal);
     setFixedSize(271, 120);
     setFont(DialogFont(QStringLiteral("Times New Roman"), QStringLiteral("Liberation Serif"), 15));
-    QPalette black = palette();
-    for (const auto role : {QPalette::WindowText, QPalette::ButtonText, QPalette::Text})
-        black.setColor(role, Qt::black);
-    setPalette(black);
 
     // A plain box with a sunken shadow is a lowered outer and a raised inner
     // line of one pixel each, drawn the same by every style.
@@ -113,9 +210,27 @@ TAboutBox::TAboutBox(QWidget* parent)
     setTabOrder(OKbutton, Bar1);
     setTabOrder(Bar1, Cancelbtn);
 
+    UseOwnLook();
+
     connect(OKbutton, &QPushButton::clicked, this, [this] { done(ResultOK); });
     connect(Cancelbtn, &QPushButton::clicked, this, [this] { done(ResultCancel); });
     connect(Bar1, &QScrollBar::valueChanged, this, &TAboutBox::Bar1Change);
+}
+
+void TAboutBox::UseOwnLook()
+{
+    // Made after the controls, so it is the last child and outlives them.
+    auto* style = new TDialogStyle;
+    style->setParent(this);
+    const QPalette colours = DialogPalette(*style);
+    // A style never passes to child widgets by itself; a palette is set on
+    // each as well, so that no class palette of the desktop's theme wins.
+    QList<QWidget*> widgets = findChildren<QWidget*>();
+    widgets.prepend(this);
+    for (QWidget* widget : widgets) {
+        widget->setStyle(style);
+        widget->setPalette(colours);
+    }
 }
 
 void TAboutBox::Bar1Change()

@@ -55,5 +55,8 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
+    // The same colours, bevels and scroll bar whatever the desktop's style.
+    void UseOwnLook();
+
     bool ShownBefore = false;
 };
