@@ -158,6 +158,12 @@ void TForm1::BuildTable()
     Backbtn->setAutoDefault(false);
     Backbtn->setFocusPolicy(Qt::NoFocus);
     Backbtn->setGeometry(328, 144, 57, 20);
+    // A plain outlined face in every state and style: flat alone shows a frame
+    // only while held, so the button would pass for a label.
+    Backbtn->setStyleSheet("QPushButton { background-color: rgb(192, 192, 192); color: black;"
+                           " border: 1px solid black; padding: 0px; }"
+                           "QPushButton:pressed { background-color: rgb(160, 160, 160); }"
+                           "QPushButton:disabled { color: rgb(128, 128, 128); border-color: rgb(128, 128, 128); }");
     Backbtn->setEnabled(false);
     connect(Backbtn, &QPushButton::clicked, this, [this] { BackbtnClick(); });
 }
