@@ -6,12 +6,26 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QKeySequence>
 #include <QRegularExpression>
+#include <QScreen>
+#include <QShortcut>
 #include <QTextBlock>
 #include <QTextBrowser>
 #include <QTextDocument>
 #include <QUrl>
 #include <QVBoxLayout>
+
+#include <algorithm>
+#include <array>
+
+namespace {
+
+constexpr QSize PreferredSize(560, 480);
+// Smaller than this a side is no place to read help in.
+constexpr QSize MinimumSize(240, 160);
+
+}  // namespace
 
 QString THelpViewer::DefaultDataDir()
 {
@@ -23,7 +37,7 @@ THelpViewer::THelpViewer(QWidget* owner, const QString& dataDir)
 {
     setObjectName(QStringLiteral("HelpViewer"));
     setWindowTitle(QStringLiteral("Sumaro for Windows Help"));
-    resize(560, 480);
+    resize(PreferredSize);
 
     Browser = new QTextBrowser(this);
     Browser->setObjectName(QStringLiteral("Browser"));
@@ -35,6 +49,82 @@ THelpViewer::THelpViewer(QWidget* owner, const QString& dataDir)
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(Browser);
+
+    // A window of reading matter closes from the keyboard as other viewers do.
+    for (const QKeySequence& keys : QKeySequence::keyBindings(QKeySequence::Close) + QList{QKeySequence(Qt::Key_Escape)}) {
+        auto* shortcut = new QShortcut(keys, this);
+        shortcut->setContext(Qt::WindowShortcut);
+        connect(shortcut, &QShortcut::activated, this, &QWidget::close);
+    }
+}
+
+QRect THelpViewer::PlaceBeside(const QRect& owner, const QRect& available, const QSize& preferred,
+                               const QSize& minimum, const QMargins& frame)
+{
+    // Room for the frame on each side: right, left, below, above the owner.
+    const std::array<QRect, 4> sides = {
+        QRect(QPoint(owner.right() + 1, available.top()), available.bottomRight()),
+        QRect(available.topLeft(), QPoint(owner.left() - 1, available.bottom())),
+        QRect(QPoint(available.left(), owner.bottom() + 1), available.bottomRight()),
+        QRect(available.topLeft(), QPoint(available.right(), owner.top() - 1)),
+    };
+    const QSize frameExtra(frame.left() + frame.right(), frame.top() + frame.bottom());
+    const auto clientFits = [&](const QRect& side) { return side.size() - frameExtra; };
+
+    // The first side that takes the whole window, else the one that takes the
+    // most of it; only when none has a readable room does it go over the owner.
+    QRect room = available;
+    long long best = -1;
+    for (const QRect& side : sides) {
+        const QSize fits = clientFits(side);
+        if (fits.width() < minimum.width() || fits.height() < minimum.height())
+            continue;
+        const QSize size = fits.boundedTo(preferred);
+        const long long area = static_cast<long long>(size.width()) * size.height();
+        if (area > best) {
+            best = area;
+            room = side;
+        }
+        if (size == preferred)
+            break;
+    }
+    const QSize client = clientFits(room).boundedTo(preferred).expandedTo(QSize(1, 1));
+    const QSize outer = client + frameExtra;
+
+    // Next to the owner, level with its top or left edge, kept inside the room.
+    QPoint corner;
+    if (room == sides[0])
+        corner = {room.left(), owner.top()};
+    else if (room == sides[1])
+        corner = {room.right() + 1 - outer.width(), owner.top()};
+    else if (room == sides[2])
+        corner = {owner.left(), room.top()};
+    else if (room == sides[3])
+        corner = {owner.left(), room.bottom() + 1 - outer.height()};
+    else
+        corner = room.topLeft();
+    corner.setX(std::clamp(corner.x(), room.left(), std::max(room.left(), room.right() + 1 - outer.width())));
+    corner.setY(std::clamp(corner.y(), room.top(), std::max(room.top(), room.bottom() + 1 - outer.height())));
+    return {corner + QPoint(frame.left(), frame.top()), client};
+}
+
+void THelpViewer::FitBesideOwner()
+{
+    const QWidget* owner = parentWidget() != nullptr ? parentWidget()->window() : nullptr;
+    const QScreen* shownOn = owner != nullptr ? owner->screen() : screen();
+    if (shownOn == nullptr)
+        return;
+    const bool ownerShown = owner != nullptr && owner->isVisible();
+    const QRect ownerFrame = ownerShown ? owner->frameGeometry() : QRect();
+    // Before it is first mapped the window's own frame is unknown; the owner's
+    // is the best guess, as the same window manager draws both.
+    QMargins frame;
+    if (ownerShown) {
+        const QRect client = owner->geometry();
+        frame = QMargins(client.left() - ownerFrame.left(), client.top() - ownerFrame.top(),
+                         ownerFrame.right() - client.right(), ownerFrame.bottom() - client.bottom());
+    }
+    setGeometry(PlaceBeside(ownerFrame, shownOn->availableGeometry(), PreferredSize, MinimumSize, frame));
 }
 
 QString THelpViewer::DocumentPath(const QString& helpFile) const
@@ -53,6 +143,8 @@ bool THelpViewer::ShowContents(const QString& helpFile)
         return false;
     Browser->setHtml(QString::fromUtf8(html));
     Loaded = true;
+    if (!isVisible())
+        FitBesideOwner();
     show();
     raise();
     activateWindow();

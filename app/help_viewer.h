@@ -31,7 +31,15 @@ public:
 
     QTextBrowser* Browser;
 
+    // Where the window goes on screen, of at most preferred size, beside
+    // owner's frame wherever a side has room for at least minimum, and never
+    // beyond the screen's available area.
+    static QRect PlaceBeside(const QRect& owner, const QRect& available, const QSize& preferred,
+                             const QSize& minimum, const QMargins& frame);
+
 private:
+    void FitBesideOwner();
+
     void FollowLink(const QUrl& url);
     bool HasTopic(const QString& topic) const;
 
