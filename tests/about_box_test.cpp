@@ -1,6 +1,7 @@
 // The dialog in its three uses: layout, keys, results, the scroll bar and where
 // it opens; and what Rule > Max does with its answer.
 #include "about_box.h"
+#include "colour_contrast.h"
 #include "max_number.h"
 #include "widget_fixture.h"
 
@@ -14,6 +15,7 @@
 #include <QScreen>
 #include <QScrollBar>
 #include <QStyle>
+#include <QStyleFactory>
 #include <QStyleOptionSlider>
 #include <QTest>
 #include <QTimer>
@@ -22,6 +24,8 @@
 
 #include <cstring>
 #include <functional>
+#include <memory>
+#include <vector>
 
 // Readable failure messages for Qt values.
 inline void PrintTo(const QString& text, std::ostream* out) { *out << '"' << text.toStdString() << '"'; }
@@ -577,6 +581,147 @@ TEST_F(AboutBoxTest, EveryOtherWindowTakesNoInputWhileShown)
     });
     EXPECT_EQ(box.ShowAboutUse(), ResultOK);
     EXPECT_EQ(clicks, 0) << "a window took a click while the dialog was shown";
+}
+
+// A desktop's look: an installed style under its own colours or under a dark
+// palette a theme would set; the application's look comes back afterwards.
+struct TDesktopLook {
+    QString style;
+    bool darkPalette;
+};
+
+std::string Describe(const TDesktopLook& look)
+{
+    return look.style.toStdString() + (look.darkPalette ? " with a dark palette" : "");
+}
+
+QPalette DarkPalette()
+{
+    const QColor window(53, 53, 53), text(230, 230, 230);
+    QPalette palette(text, window, QColor(90, 90, 90), QColor(25, 25, 25), QColor(40, 40, 40), text, Qt::white,
+                     QColor(35, 35, 35), window);
+    palette.setColor(QPalette::Highlight, QColor(42, 130, 218));
+    return palette;
+}
+
+class TLookInForce {
+public:
+    explicit TLookInForce(const TDesktopLook& look)
+        : SavedStyle(QApplication::style()->name()), SavedPalette(QApplication::palette())
+    {
+        QApplication::setStyle(look.style);
+        if (look.darkPalette)
+            QApplication::setPalette(DarkPalette());
+    }
+    ~TLookInForce()
+    {
+        QApplication::setStyle(SavedStyle);
+        QApplication::setPalette(SavedPalette);
+    }
+    TLookInForce(const TLookInForce&) = delete;
+    TLookInForce& operator=(const TLookInForce&) = delete;
+
+private:
+    QString SavedStyle;
+    QPalette SavedPalette;
+};
+
+std::vector<TDesktopLook> EveryInstalledLook()
+{
+    std::vector<TDesktopLook> looks;
+    for (const QString& style : QStyleFactory::keys())
+        for (const bool dark : {false, true})
+            looks.push_back({style, dark});
+    return looks;
+}
+
+// The dialog as the max-number use shows it, drawn off screen.
+QImage MaxNumberFace(TAboutBox& box)
+{
+    box.Bar1->show();
+    box.Cancelbtn->show();
+    box.Comments->setText("Max Number = 13");
+    return box.grab().toImage().convertToFormat(QImage::Format_RGB32);
+}
+
+TEST(AboutBoxLook, TheDialogReadsTheSameOnEveryDesktop)
+{
+    // Dark desktops are what made the black texts unreadable; one must be among those tried.
+    EXPECT_TRUE(QStyleFactory::keys().contains("Adwaita-Dark", Qt::CaseInsensitive))
+        << "the dark desktop style is not installed";
+
+    TAboutBox reference;
+    const QImage expected = MaxNumberFace(reference);
+    const auto inBox = [](const QLabel* label) { return QRect(label->mapTo(label->window(), QPoint(0, 0)), label->size()); };
+    for (const QLabel* label : {reference.ProductName, reference.Version, reference.Comments}) {
+        SCOPED_TRACE(label->objectName().toStdString());
+        EXPECT_GE(InkContrast(expected, inBox(label)), 7.0) << "the black text hardly shows on its background";
+    }
+
+    for (const TDesktopLook& look : EveryInstalledLook()) {
+        SCOPED_TRACE(Describe(look));
+        const TLookInForce inForce(look);
+        TAboutBox box;
+        const QImage shown = MaxNumberFace(box);
+        ASSERT_EQ(shown.size(), expected.size());
+        int differing = 0;
+        for (int y = 0; y < shown.height(); ++y)
+            for (int x = 0; x < shown.width(); ++x)
+                differing += shown.pixel(x, y) != expected.pixel(x, y);
+        EXPECT_EQ(differing, 0) << "pixels unlike the default desktop's dialog; the message reads at a contrast of "
+                                << InkContrast(shown, inBox(box.Comments));
+    }
+}
+
+TEST(AboutBoxLook, TheBarShowsItsFocusAndAThumbThatStandsOut)
+{
+    for (const TDesktopLook& look : EveryInstalledLook()) {
+        SCOPED_TRACE(Describe(look));
+        const TLookInForce inForce(look);
+        TAboutBox box;
+        box.Bar1->show();
+        box.Cancelbtn->show();
+        box.show();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&box));
+        box.OKbutton->setFocus();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return box.OKbutton->hasFocus(); }, 2000));
+        const QImage dialog = box.grab().toImage();
+        const QRgb background = dialog.pixel(3, 3);
+        const QImage unfocused = box.Bar1->grab().toImage();
+        box.Bar1->setFocus();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return box.Bar1->hasFocus(); }, 2000));
+        const QImage focused = box.Bar1->grab().toImage();
+
+        QStyleOptionSlider option;
+        option.initFrom(box.Bar1);
+        option.orientation = Qt::Horizontal;
+        option.minimum = box.Bar1->minimum();
+        option.maximum = box.Bar1->maximum();
+        option.sliderPosition = option.sliderValue = box.Bar1->value();
+        option.singleStep = box.Bar1->singleStep();
+        option.pageStep = box.Bar1->pageStep();
+        const auto part = [&](QStyle::SubControl sub) {
+            return box.Bar1->style()->subControlRect(QStyle::CC_ScrollBar, &option, sub, box.Bar1);
+        };
+        EXPECT_GE(ContrastRatio(unfocused.pixel(part(QStyle::SC_ScrollBarSlider).center()),
+                                unfocused.pixel(part(QStyle::SC_ScrollBarAddPage).center())),
+                  3.0)
+            << "the thumb hardly stands out from its groove";
+        for (const QStyle::SubControl arrow : {QStyle::SC_ScrollBarSubLine, QStyle::SC_ScrollBarAddLine}) {
+            const QRect area = part(arrow);
+            EXPECT_GE(InkContrast(unfocused, area.adjusted(1, 1, -1, -1)), 4.5) << "an end arrow hardly shows";
+        }
+
+        // The frame round the bar tells that the arrow keys will move it.
+        const int w = focused.width(), h = focused.height();
+        for (const QPoint edge : {QPoint(w / 2, 0), QPoint(w / 2, 1), QPoint(w / 2, h - 1), QPoint(0, h / 2),
+                                  QPoint(w - 1, h / 2)}) {
+            SCOPED_TRACE(testing::Message() << "frame at " << edge.x() << "," << edge.y());
+            EXPECT_GE(ContrastRatio(focused.pixel(edge), background), 3.0) << "the focus frame hardly shows";
+        }
+        EXPECT_NE(focused.pixel(w / 2, 1), unfocused.pixel(w / 2, 1)) << "the focused bar looks as without focus";
+        box.hide();
+    }
 }
 
 TEST(CentredOnScreen, CentresAndNeverLeavesTheScreensCorner)
