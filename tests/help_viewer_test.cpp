@@ -8,6 +8,8 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QFile>
+#include <QKeySequence>
+#include <QScreen>
 #include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
@@ -20,6 +22,10 @@
 #include <gtest/gtest.h>
 
 inline void PrintTo(const QString& text, std::ostream* out) { *out << '"' << text.toStdString() << '"'; }
+inline void PrintTo(const QRect& r, std::ostream* out)
+{
+    *out << r.width() << "x" << r.height() << "+" << r.x() << "+" << r.y();
+}
 
 namespace {
 
@@ -185,6 +191,85 @@ TEST_F(HelpViewerTest, LinksMoveOnlyWithinTheDocument)
 
     for (const char* scheme : {"http", "https", "file", "mailto"})
         QDesktopServices::unsetUrlHandler(scheme);
+}
+
+
+TEST(HelpWindowPlace, BesideTheOwnerWhereThereIsRoomAndNeverOffTheScreen)
+{
+    const QSize preferred(560, 480), minimum(240, 160);
+    struct Case {
+        const char* what;
+        QRect owner;
+        QRect available;
+        QMargins frame;
+        QRect placed;  // the client area
+    };
+    const QRect screen(0, 0, 1024, 768);
+    const Case cases[] = {
+        {"room on the right", {0, 0, 398, 189}, screen, {}, {398, 0, 560, 480}},
+        {"no room on the right: on the left", {600, 100, 398, 189}, screen, {}, {40, 100, 560, 480}},
+        {"a desktop scaled twice: below, as wide as the screen", {0, 0, 398, 189}, {0, 0, 512, 384}, {},
+         {0, 189, 512, 195}},
+        {"the side with the most room", {300, 300, 400, 200}, screen, {}, {300, 0, 560, 300}},
+        {"the side with the most room, moved up to fit", {300, 300, 300, 400}, screen, {}, {600, 288, 424, 480}},
+        {"no side with room: over the owner, inside the screen", {0, 0, 1000, 700}, screen, {}, {0, 0, 560, 480}},
+        {"the frame counts", {0, 0, 400, 210}, screen, {1, 20, 1, 1}, {401, 20, 560, 480}},
+        {"a panel above the available area", {0, 30, 398, 189}, {0, 30, 1024, 738}, {}, {398, 30, 560, 480}},
+        {"a second screen", {1100, 50, 398, 189}, {1024, 0, 1280, 1024}, {}, {1498, 50, 560, 480}},
+        {"a screen smaller than the window", {0, 0, 100, 100}, {0, 0, 400, 300}, {2, 2, 2, 2}, {102, 2, 296, 296}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QRect placed = THelpViewer::PlaceBeside(c.owner, c.available, preferred, minimum, c.frame);
+        EXPECT_EQ(placed, c.placed);
+        EXPECT_TRUE(c.available.contains(placed.marginsAdded(c.frame))) << "partly off the screen";
+    }
+}
+
+TEST_F(HelpViewerTest, OpensBesideItsOwnerAndStaysWhereTheUserPutsIt)
+{
+    WriteDocument("sumwin.html", "<p>text</p>");
+    Owner.setGeometry(0, 0, 398, 189);
+    Owner.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&Owner));
+    THelpViewer viewer(&Owner, Dir.path());
+    ASSERT_TRUE(viewer.ShowContents("sumwin.hlp"));
+    const QRect available = viewer.screen()->availableGeometry();
+    EXPECT_TRUE(available.contains(viewer.frameGeometry())) << "partly off the screen";
+    EXPECT_FALSE(viewer.frameGeometry().intersects(Owner.frameGeometry())) << "over the game's table";
+
+    // Asked for again while open, it stays where the user put it.
+    viewer.move(20, 300);
+    ASSERT_TRUE(viewer.ShowContents("sumwin.hlp"));
+    EXPECT_EQ(viewer.pos(), QPoint(20, 300));
+
+    // Opened anew, it goes beside the table again, wherever that is now.
+    viewer.close();
+    Owner.move(available.right() + 1 - Owner.frameGeometry().width(), 0);
+    ASSERT_TRUE(viewer.ShowContents("sumwin.hlp"));
+    EXPECT_FALSE(viewer.frameGeometry().intersects(Owner.frameGeometry())) << "over the moved table";
+    EXPECT_TRUE(available.contains(viewer.frameGeometry()));
+}
+
+TEST_F(HelpViewerTest, EscapeAndTheCloseShortcutCloseTheWindow)
+{
+    WriteDocument("sumwin.html", "<p>text</p>");
+    THelpViewer viewer(&Owner, Dir.path());
+    QList<QKeySequence> keys = QKeySequence::keyBindings(QKeySequence::Close);
+    ASSERT_FALSE(keys.isEmpty()) << "the platform names no close shortcut";
+    keys.prepend(QKeySequence(Qt::Key_Escape));
+    for (const QKeySequence& key : keys) {
+        SCOPED_TRACE(key.toString().toStdString());
+        ASSERT_TRUE(viewer.ShowContents("sumwin.hlp"));
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&viewer));
+        // Where the keys go while the player reads: the text.
+        viewer.Browser->setFocus();
+        QTest::keySequence(viewer.Browser, key);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !viewer.isVisible(); }, 2000)) << "the help window is still open";
+    }
+    // Closed is only hidden: the next request shows it again.
+    EXPECT_TRUE(viewer.ShowContents("sumwin.hlp"));
+    EXPECT_TRUE(viewer.isVisible());
 }
 
 }  // namespace
