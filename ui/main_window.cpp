@@ -11,6 +11,8 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QStyle>
+#include <QStyleFactory>
 
 TForm1* Form1 = nullptr;
 
@@ -160,6 +162,12 @@ void TForm1::BuildTable()
     Backbtn->setGeometry(328, 144, 57, 20);
     // A plain outlined face in every state and style: flat alone shows a frame
     // only while held, so the button would pass for a label.
+    // Some styles etch a disabled caption; Fusion greys it plainly.
+    QStyle* plainStyle = QStyleFactory::create("Fusion");
+    if (plainStyle != nullptr) {
+        plainStyle->setParent(Backbtn);
+        Backbtn->setStyle(plainStyle);
+    }
     Backbtn->setStyleSheet("QPushButton { background-color: rgb(192, 192, 192); color: black;"
                            " border: 1px solid black; padding: 0px; }"
                            "QPushButton:pressed { background-color: rgb(160, 160, 160); }"
