@@ -460,6 +460,13 @@ TCursorImage TX11::Cursor()
     return cursor;
 }
 
+void TX11::SetResources(const std::string& resources)
+{
+    XChangeProperty(Dpy, DefaultRootWindow(Dpy), XA_RESOURCE_MANAGER, XA_STRING, 8, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(resources.data()), static_cast<int>(resources.size()));
+    XSync(Dpy, False);
+}
+
 void TX11::RequestClose(unsigned long window)
 {
     XEvent event{};

@@ -137,6 +137,10 @@ public:
     // The cursor the server shows right now.
     TCursorImage Cursor();
 
+    // The desktop's X resources, as xrdb sets them ("Xft.dpi:\t192\n"); read by
+    // programs started afterwards.
+    void SetResources(const std::string& resources);
+
     // The window manager's close request (WM_DELETE_WINDOW).
     void RequestClose(unsigned long window);
     void Sync();

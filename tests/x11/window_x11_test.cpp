@@ -1,25 +1,65 @@
 // The built game in a real X session: its window as the X server holds it, one
-// copy per session, and the ways it ends.
+// copy per session, the ways it ends, and how it looks on scaled desktops and
+// under the desktop's styles.
+#include "colour_contrast.h"
 #include "x11_session.h"
+
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <csignal>
+#include <cstdlib>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
+
+inline void PrintTo(const QSize& s, std::ostream* out) { *out << s.width() << "x" << s.height(); }
 
 namespace {
 
 const std::string Title = "Sumaro for Win 1.31 /Max=13";
 
+// Styles a desktop may impose; "" is Qt's own default.
+const char* const DesktopStyles[] = {"", "Adwaita-Dark", "Adwaita", "Windows"};
+
+std::string StyleName(const char* style) { return *style ? style : "the default style"; }
+
+// Keeps a picture for a person to look at when SUMWIN_CAPTURE_DIR names a directory.
+void Save(const QImage& image, const std::string& name)
+{
+    if (const char* dir = std::getenv("SUMWIN_CAPTURE_DIR"))
+        image.save(QString("%1/%2.png").arg(dir, QString::fromStdString(name)));
+}
+
+const QRect BackArea{328, 144, 57, 20};
+const QRect StockCell{48, 142, 24, 20};
+const QRect DiscardRow1{48, 6, 337, 20};
+const QRgb Silver = qRgb(192, 192, 192);
+
 class WindowX11Test : public ::testing::Test {
 protected:
-    std::unique_ptr<TProgram> Start(const std::vector<std::string>& args = {})
+    std::unique_ptr<TProgram> Start(const std::vector<std::string>& args = {}, std::vector<std::string> env = {})
     {
-        return std::make_unique<TProgram>(Server, SUMWIN_PROGRAM, std::vector<std::string>{Server.NoSessionBus()},
-                                          args);
+        env.push_back(Server.NoSessionBus());
+        return std::make_unique<TProgram>(Server, SUMWIN_PROGRAM, env, args);
+    }
+
+    // The client area once the first deal is on it, with the pointer off the table.
+    QImage PaintedTable(const QRect& client)
+    {
+        X.MoveTo(1020, 760);
+        const int scale = client.width() / ClientWidth;
+        WaitUntil(
+            [&] {
+                const QImage shot = X.Grab(client);
+                return shot.pixel(DiscardRow1.center() * scale) == qRgb(255, 255, 0) &&
+                       shot.pixel(QPoint(9, 24) * scale) == qRgb(255, 255, 255) &&
+                       shot.pixel(QPoint(49, 160) * scale) == qRgb(255, 255, 0);
+            },
+            PatienceMs);
+        return X.SettledGrab(client);
     }
 
     TXvfb Server;
@@ -182,6 +222,161 @@ TEST_F(WindowX11Test, GameExitEndsTheGameWithZero)
     const QRect items = X.Geometry(menu);
     X.Click(items.left() + 20, items.bottom() - 8);
     EXPECT_EQ(game->WaitExit(PatienceMs), 0) << game->Output();
+}
+
+// Plain text on a plain face would pass for a label: Back keeps a flat face
+// with an outline, black while it can be clicked and grey while not, the same
+// under every style.
+TEST_F(WindowX11Test, BackHasAnOutlinedFlatFaceInEveryStateAndStyle)
+{
+    // What a person sees of Back, per state, under the first style.
+    std::vector<QImage> reference;
+    for (const char* style : DesktopStyles) {
+        SCOPED_TRACE(StyleName(style));
+        [&] {
+            auto game = Start({}, {std::string("QT_STYLE_OVERRIDE=") + style});
+            const unsigned long window = X.WaitForWindow(game->Pid());
+            ASSERT_NE(window, 0u) << game->Output();
+            const QPoint client = ClientOrigin(X.Geometry(window));
+            PaintedTable(QRect(client, QSize(ClientWidth, ClientHeight)));
+            const QRect back = BackArea.translated(client);
+            const auto ring = [](const QImage& shot) {
+                std::vector<QRgb> pixels;
+                for (int x = 0; x < shot.width(); ++x)
+                    pixels.insert(pixels.end(), {shot.pixel(x, 0), shot.pixel(x, shot.height() - 1)});
+                for (int y = 0; y < shot.height(); ++y)
+                    pixels.insert(pixels.end(), {shot.pixel(0, y), shot.pixel(shot.width() - 1, y)});
+                return pixels;
+            };
+            // The outline's least contrast with the table's silver, all round.
+            const auto outline = [&](const QImage& shot) {
+                double least = 21;
+                for (const QRgb pixel : ring(shot))
+                    least = std::min(least, ContrastRatio(pixel, Silver));
+                return least;
+            };
+            const auto waitOutline = [&](double atLeast) {
+                QImage shot;
+                WaitUntil([&] { return outline(shot = X.Grab(back)) >= atLeast; }, PatienceMs);
+                return X.SettledGrab(back);
+            };
+
+            std::vector<QImage> states;
+            const QImage disabled = waitOutline(2.0);
+            EXPECT_GE(outline(disabled), 2.0) << "disabled, Back has no visible outline";
+            EXPECT_EQ(disabled.pixel(3, 3), Silver) << "the face is not the button face colour";
+            states.push_back(disabled);
+
+            // A move makes Back clickable.
+            const QPoint stock = client + StockCell.center(), row = client + DiscardRow1.center();
+            X.MoveTo(stock.x(), stock.y());
+            X.Press(1);
+            X.MoveTo(row.x() - 20, row.y());
+            X.MoveTo(row.x(), row.y());
+            X.Release(1);
+            X.MoveTo(1020, 760);
+            const QImage enabled = waitOutline(7.0);
+            EXPECT_GE(outline(enabled), 7.0) << "enabled, Back has no clear outline";
+            EXPECT_EQ(enabled.pixel(3, 3), Silver);
+            states.push_back(enabled);
+
+            const QPoint centre = back.center();
+            X.MoveTo(centre.x(), centre.y());
+            WaitUntil([&] { return X.Pointer() == centre; }, PatienceMs);
+            const QImage hovered = X.SettledGrab(back);
+            EXPECT_GE(outline(hovered), 7.0) << "under the pointer, Back loses its outline";
+            EXPECT_EQ(hovered.pixel(3, 3), Silver) << "the face changes under the pointer";
+            states.push_back(hovered);
+
+            X.Press(1);
+            WaitUntil([&] { return X.Grab(back).pixel(3, 3) != Silver; }, PatienceMs);
+            const QImage held = X.SettledGrab(back);
+            EXPECT_GE(outline(held), 7.0) << "held down, Back loses its outline";
+            EXPECT_NE(held.pixel(3, 3), Silver) << "a press does not show";
+            states.push_back(held);
+            X.Release(1);
+            // The click takes the move back, and Back is greyed again.
+            X.MoveTo(1020, 760);
+            EXPECT_TRUE(WaitUntil([&] { return X.Grab(back) == disabled; }, PatienceMs))
+                << "after the click Back does not look disabled again";
+
+            for (std::size_t k = 0; k < states.size(); ++k)
+                Save(states[k], "back-" + std::string(*style ? style : "default") + "-" + std::to_string(k));
+            if (reference.empty())
+                reference = states;
+            for (std::size_t k = 0; k < states.size(); ++k)
+                EXPECT_TRUE(states[k] == reference[k]) << "state " << k << " looks other than under the default style";
+        }();
+    }
+}
+
+// The table scales with the desktop, deliberately: in unscaled pixels it would
+// be unreadably small there. Twice the scale gives the same layout twice as large.
+TEST_F(WindowX11Test, AScaledDesktopShowsTheSameTableTwiceAsLarge)
+{
+    auto plain = Start();
+    const unsigned long plainWindow = X.WaitForWindow(plain->Pid());
+    ASSERT_NE(plainWindow, 0u) << plain->Output();
+    const QRect plainOuter = X.Geometry(plainWindow);
+    const QImage unscaled = PaintedTable(QRect(ClientOrigin(plainOuter), QSize(ClientWidth, ClientHeight)));
+    Save(unscaled, "table-unscaled");
+    plain->Kill(SIGKILL);
+    ASSERT_TRUE(plain->WaitExit(PatienceMs).has_value());
+
+    // Texts are drawn anew at each scale, so the cells that hold them are
+    // compared by their edges only.
+    const QRect texts[] = {{8, 6, 24, 20}, {8, 40, 24, 20}, {8, 74, 24, 20}, {8, 108, 24, 20},
+                           StockCell,      {176, 146, 65, 16}, {256, 146, 65, 16}, BackArea};
+    // Where the bevel's light and dark lines meet, the wider lines of the
+    // scaled bevel join on a diagonal.
+    const QPoint bevelJoins[] = {{41, 0}, {40, 1}, {37, 164}, {36, 165}};
+    const auto compared = [&](QPoint p) {
+        return std::none_of(std::begin(texts), std::end(texts),
+                            [&](const QRect& r) { return r.adjusted(1, 1, -1, -1).contains(p); }) &&
+               std::find(std::begin(bevelJoins), std::end(bevelJoins), p) == std::end(bevelJoins);
+    };
+
+    struct Case {
+        const char* desktop;
+        std::vector<std::string> env;
+        std::string resources;
+    };
+    const Case cases[] = {
+        {"QT_SCALE_FACTOR=2", {"QT_SCALE_FACTOR=2"}, ""},
+        {"Xft.dpi 192", {}, "Xft.dpi:\t192\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.desktop);
+        [&] {
+            X.SetResources(c.resources);
+            auto game = Start({}, c.env);
+            const unsigned long window = X.WaitForWindow(game->Pid());
+            ASSERT_NE(window, 0u) << game->Output();
+            const QRect outer = X.Geometry(window);
+            EXPECT_EQ(outer.size(), plainOuter.size() * 2) << "the window is not twice the unscaled size";
+            const QRect client(outer.left(), outer.bottom() + 1 - 2 * ClientHeight, 2 * ClientWidth, 2 * ClientHeight);
+            const QImage scaled = PaintedTable(client);
+            Save(scaled, std::string("table-scaled-") + (c.resources.empty() ? "factor" : "dpi"));
+            int differing = 0;
+            QPoint first(-1, -1);
+            for (int y = 0; y < ClientHeight; ++y)
+                for (int x = 0; x < ClientWidth; ++x) {
+                    if (!compared({x, y}))
+                        continue;
+                    const QRgb expected = unscaled.pixel(x, y);
+                    for (const QPoint d : {QPoint(0, 0), QPoint(1, 0), QPoint(0, 1), QPoint(1, 1)})
+                        if (scaled.pixel(2 * x + d.x(), 2 * y + d.y()) != expected) {
+                            if (differing++ == 0)
+                                first = {x, y};
+                        }
+                }
+            EXPECT_EQ(differing, 0) << "scaled pixels unlike the unscaled table's, the first at " << first.x() << ","
+                                    << first.y();
+            game->Kill(SIGKILL);
+            game->WaitExit(PatienceMs);
+        }();
+    }
+    X.SetResources("");
 }
 
 }  // namespace
