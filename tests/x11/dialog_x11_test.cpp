@@ -1,5 +1,6 @@
 // The dialog and the Rule and Help commands in the built game, driven from the
 // keyboard and the mouse as a player does, read back from the X server.
+#include "colour_contrast.h"
 #include "x11_session.h"
 
 #include <gtest/gtest.h>
@@ -48,12 +49,11 @@ class DialogX11Test : public ::testing::Test {
 protected:
     void SetUp() override { ASSERT_NO_FATAL_FAILURE(StartGame()); }
 
-    void StartGame()
+    void StartGame(std::vector<std::string> env = {})
     {
         Game.reset();  // one copy per session
-        Game = std::make_unique<TProgram>(
-            Server, SUMWIN_PROGRAM,
-            std::vector<std::string>{Server.NoSessionBus()});
+        env.push_back(Server.NoSessionBus());
+        Game = std::make_unique<TProgram>(Server, SUMWIN_PROGRAM, env);
         Main = X.WaitForWindow(Game->Pid());
         ASSERT_NE(Main, 0u) << Game->Output();
     }
@@ -274,6 +274,86 @@ TEST_F(DialogX11Test, LineHintMovesOnlyTheBottomEdge)
     ASSERT_NO_FATAL_FAILURE(Choose("r", "l"));
     EXPECT_TRUE(WaitUntil([&] { return X.Geometry(Main) == before; }, PatienceMs)) << "after Line Hint off";
     EXPECT_EQ(MainTitle(), Title(13));
+}
+
+// The dialog's texts are black, so it keeps its own light face on a dark
+// desktop, pixel for pixel as on the default one; the menus follow the desktop
+// and stay readable.
+TEST_F(DialogX11Test, TheDialogAndTheMenusReadWellUnderEveryDesktopStyle)
+{
+    struct Case {
+        const char* style;
+        bool darkMenus;  // shows that the style is in force
+    };
+    const Case cases[] = {{"", false}, {"Adwaita-Dark", true}, {"Adwaita", false}, {"Windows", false}};
+    const QRect productLine{16, 16, 241, 15}, messageLine{16, 56, 241, 20};
+    const QRect barShaft{8 + 18, 92 + 8, 81 - 36, 1};  // the bar's middle row between its arrows
+    QImage reference, referenceFocused;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(*c.style ? c.style : "the default style");
+        [&] {
+            ASSERT_NO_FATAL_FAILURE(StartGame({std::string("QT_STYLE_OVERRIDE=") + c.style}));
+
+            // The Rule menu: its captions read on whatever colours it has.
+            const QRect outer = X.Geometry(Main);
+            const QPoint background = ClientOrigin(outer) + QPoint(3, 50);
+            X.Click(background.x(), background.y());
+            ASSERT_TRUE(WaitUntil([&] { return X.FocusedWindow() == Main; }, PatienceMs));
+            X.KeyDown("Alt_L");
+            X.Tap("r");
+            X.KeyUp("Alt_L");
+            unsigned long menu = 0;
+            ASSERT_TRUE(WaitUntil(
+                [&] {
+                    for (const unsigned long window : X.WindowsOf(Game->Pid(), true, true))
+                        if (window != Main)
+                            menu = window;
+                    return menu != 0;
+                },
+                PatienceMs));
+            QImage menuShot;
+            WaitUntil([&] { return InkContrast(menuShot = X.SettledGrab(X.Geometry(menu)), menuShot.rect()) >= 4.5; },
+                      PatienceMs);
+            EXPECT_GE(InkContrast(menuShot, menuShot.rect()), 4.5) << "the Rule menu's captions hardly show";
+            EXPECT_EQ(RelativeLuminance(MostCommonColour(menuShot, menuShot.rect())) < 0.2, c.darkMenus)
+                << "the menus do not follow the desktop's style";
+            X.Tap("Escape");
+            ASSERT_TRUE(WaitUntil([&] { return !PopupShown(); }, PatienceMs));
+
+            ASSERT_NO_FATAL_FAILURE(Choose("r", "m"));
+            const unsigned long dialog = WaitForDialog();
+            ASSERT_NE(dialog, 0u);
+            PaintedDialog(dialog);
+            const QImage shot = X.SettledGrab(X.Geometry(dialog));
+            ASSERT_EQ(shot.size(), QSize(DialogWidth, DialogHeight));
+            EXPECT_GE(InkContrast(shot, productLine), 7.0) << "the product line hardly shows";
+            EXPECT_GE(InkContrast(shot, messageLine), 7.0) << "the max-number line hardly shows";
+            EXPECT_GE(ContrastRatio(shot.pixel(20, 8), shot.pixel(3, 3)), 2.0) << "the panel's bevel hardly shows";
+            EXPECT_GE(InkContrast(shot, barShaft), 3.0) << "the bar's thumb hardly stands out from its groove";
+
+            // Tab gives the bar the focus, and a frame shows it.
+            X.Tap("Tab");
+            const QRect barOnScreen = BarArea.translated(X.Geometry(dialog).topLeft());
+            const QImage unfocusedBar = shot.copy(BarArea);
+            WaitUntil([&] { return X.Grab(barOnScreen) != unfocusedBar; }, PatienceMs);
+            const QImage focused = X.SettledGrab(X.Geometry(dialog));
+            const QImage bar = focused.copy(BarArea);
+            EXPECT_NE(bar, unfocusedBar) << "the focused bar looks as without focus";
+            for (const QPoint edge : {QPoint(40, 1), QPoint(1, 8), QPoint(79, 8), QPoint(40, 15)}) {
+                SCOPED_TRACE(testing::Message() << "the bar's edge at " << edge.x() << "," << edge.y());
+                EXPECT_GE(ContrastRatio(bar.pixel(edge), focused.pixel(3, 3)), 3.0) << "the focus frame hardly shows";
+            }
+            X.Tap("Escape");
+            EXPECT_TRUE(WaitGone(dialog));
+
+            if (reference.isNull()) {
+                reference = shot;
+                referenceFocused = focused;
+            }
+            EXPECT_TRUE(shot == reference) << "the dialog looks other than under the default style";
+            EXPECT_TRUE(focused == referenceFocused) << "the focused bar looks other than under the default style";
+        }();
+    }
 }
 
 }  // namespace
