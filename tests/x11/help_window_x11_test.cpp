@@ -1,0 +1,122 @@
+// The help window of the built game on a real X server: it fits the screen,
+// opens beside the table rather than over it, and closes from the keyboard.
+#include "x11_session.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+std::string Shown(const QRect& r)
+{
+    return std::to_string(r.width()) + "x" + std::to_string(r.height()) + "+" + std::to_string(r.x()) + "+" +
+           std::to_string(r.y());
+}
+
+const QRect Screen(0, 0, 1024, 768);  // TXvfb's default
+const QSize HelpSize(560, 480);
+
+class HelpWindowX11Test : public ::testing::Test {
+protected:
+    void StartGame(std::vector<std::string> env = {})
+    {
+        Game.reset();
+        env.push_back(Server.NoSessionBus());
+        Game = std::make_unique<TProgram>(Server, SUMWIN_PROGRAM, env);
+        Main = X.WaitForWindow(Game->Pid());
+        ASSERT_NE(Main, 0u) << Game->Output();
+    }
+
+    // Help > Index from the keyboard; the help window once it has the keyboard, or 0.
+    unsigned long OpenHelp()
+    {
+        const QRect outer = X.Geometry(Main);
+        const QPoint background(outer.left() + 3, outer.bottom() - 120);
+        X.Click(background.x(), background.y());
+        if (!WaitUntil([&] { return X.FocusedWindow() == Main; }, PatienceMs))
+            return 0;
+        X.KeyDown("Alt_L");
+        X.Tap("h");
+        X.KeyUp("Alt_L");
+        if (!WaitUntil([&] { return X.WindowsOf(Game->Pid(), true, true).size() > 1; }, PatienceMs))
+            return 0;
+        X.Tap("i");
+        unsigned long help = 0;
+        WaitUntil(
+            [&] {
+                for (const unsigned long window : X.WindowsOf(Game->Pid()))
+                    if (window != Main)
+                        help = window;
+                return help != 0 && X.FocusedWindow() == help;
+            },
+            PatienceMs);
+        return help;
+    }
+
+    TXvfb Server;
+    TX11 X{Server.Display()};
+    std::unique_ptr<TProgram> Game;
+    unsigned long Main = 0;
+};
+
+TEST_F(HelpWindowX11Test, OpensInsideTheScreenBesideTheTable)
+{
+    struct Case {
+        const char* desktop;
+        std::vector<std::string> env;
+        QPoint gameAt;  // where the player has put the game window
+        int scale;
+    };
+    const Case cases[] = {
+        {"the game at the screen's corner", {}, {0, 0}, 1},
+        {"the game at the screen's right edge", {}, {Screen.width() - 398, 100}, 1},
+        {"a desktop scaled twice", {"QT_SCALE_FACTOR=2"}, {0, 0}, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.desktop);
+        [&] {
+            ASSERT_NO_FATAL_FAILURE(StartGame(c.env));
+            X.MoveWindow(Main, c.gameAt.x(), c.gameAt.y());
+            ASSERT_TRUE(WaitUntil([&] { return X.Geometry(Main).topLeft() == c.gameAt; }, PatienceMs));
+            const QRect table = X.Geometry(Main);
+            X.MoveTo(Screen.right(), Screen.bottom());
+            const QImage before = X.SettledGrab(table);
+
+            const unsigned long help = OpenHelp();
+            ASSERT_NE(help, 0u) << "Help > Index opened no window with the keyboard";
+            const QRect placed = X.Geometry(help);
+            EXPECT_TRUE(Screen.contains(placed)) << Shown(placed) << " is partly off the screen";
+            EXPECT_FALSE(placed.intersects(table)) << Shown(placed) << " covers the game at " << Shown(table);
+            if (c.scale == 1) {
+                EXPECT_EQ(placed.size(), HelpSize) << "room enough for the whole window";
+                EXPECT_EQ(placed.top(), table.top()) << "level with the game window";
+            }
+            X.MoveTo(Screen.right(), Screen.bottom());
+            EXPECT_TRUE(X.SettledGrab(table) == before) << "the table does not show as before";
+        }();
+    }
+}
+
+TEST_F(HelpWindowX11Test, EscapeAndControlWCloseIt)
+{
+    ASSERT_NO_FATAL_FAILURE(StartGame());
+    for (const char* key : {"Escape", "w"}) {
+        SCOPED_TRACE(key);
+        const unsigned long help = OpenHelp();
+        ASSERT_NE(help, 0u) << "Help > Index opened no window with the keyboard";
+        const bool control = std::string(key) == "w";
+        if (control)
+            X.KeyDown("Control_L");
+        X.Tap(key);
+        if (control)
+            X.KeyUp("Control_L");
+        EXPECT_TRUE(WaitUntil([&] { return !X.Viewable(help); }, PatienceMs)) << "the help window is still open";
+        EXPECT_TRUE(Game->Running()) << "the key ended the game";
+        EXPECT_TRUE(X.Viewable(Main));
+    }
+}
+
+}  // namespace
