@@ -44,6 +44,7 @@ TEST_PACKAGES=(
     openbox                      # a window manager for the drag tests that need one
     libxtst-dev libxfixes-dev libx11-dev  # XTest input and the shown cursor, from test code
     imagemagick                  # screenshots of the real window
+    adwaita-qt6                  # a dark desktop style the window tests run the game under
     desktop-file-utils appstream # validate the installed desktop entry and metainfo
     dpkg-dev                     # dpkg-shlibdeps: the Debian package's library dependencies
     file                         # CPack's Debian generator tells binaries apart with it
