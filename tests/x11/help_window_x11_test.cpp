@@ -82,8 +82,18 @@ TEST_F(HelpWindowX11Test, OpensInsideTheScreenBesideTheTable)
             X.MoveWindow(Main, c.gameAt.x(), c.gameAt.y());
             ASSERT_TRUE(WaitUntil([&] { return X.Geometry(Main).topLeft() == c.gameAt; }, PatienceMs));
             const QRect table = X.Geometry(Main);
+            // The client area, without the menu bar that the keyboard will light up.
+            const QRect client(table.left(), table.bottom() + 1 - c.scale * ClientHeight, table.width(),
+                               c.scale * ClientHeight);
             X.MoveTo(Screen.right(), Screen.bottom());
-            const QImage before = X.SettledGrab(table);
+            WaitUntil(
+                [&] {
+                    const QImage shot = X.Grab(client);
+                    return shot.pixel(QPoint(200, 16) * c.scale) == qRgb(255, 255, 0) &&
+                           shot.pixel(QPoint(9, 24) * c.scale) == qRgb(255, 255, 255);
+                },
+                PatienceMs);
+            const QImage before = X.SettledGrab(client);
 
             const unsigned long help = OpenHelp();
             ASSERT_NE(help, 0u) << "Help > Index opened no window with the keyboard";
@@ -95,7 +105,7 @@ TEST_F(HelpWindowX11Test, OpensInsideTheScreenBesideTheTable)
                 EXPECT_EQ(placed.top(), table.top()) << "level with the game window";
             }
             X.MoveTo(Screen.right(), Screen.bottom());
-            EXPECT_TRUE(X.SettledGrab(table) == before) << "the table does not show as before";
+            EXPECT_TRUE(X.SettledGrab(client) == before) << "the table does not show as before";
         }();
     }
 }
