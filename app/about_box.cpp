@@ -105,16 +105,14 @@ private:
     {
         const QPointF c = QRectF(area).center();
         const qreal half = std::max(2.0, std::min(area.width(), area.height()) / 4.0);
+        const qreal tip = towardsMax ? half : -half;
         QPolygonF arrow;
-        if (orientation == Qt::Horizontal) {
-            const qreal tip = towardsMax ? half : -half;
+        if (orientation == Qt::Horizontal)
             arrow << QPointF(c.x() + tip / 2, c.y()) << QPointF(c.x() - tip / 2, c.y() - half)
                   << QPointF(c.x() - tip / 2, c.y() + half);
-        } else {
-            const qreal tip = towardsMax ? half : -half;
+        else
             arrow << QPointF(c.x(), c.y() + tip / 2) << QPointF(c.x() - half, c.y() - tip / 2)
                   << QPointF(c.x() + half, c.y() - tip / 2);
-        }
         painter->setPen(Qt::NoPen);
         painter->setBrush(colour);
         painter->setRenderHint(QPainter::Antialiasing, false);
@@ -219,7 +217,7 @@ TAboutBox::TAboutBox(QWidget* parent)
 
 void TAboutBox::UseOwnLook()
 {
-    // Made after the controls, so it is the last child and outlives them.
+    // Owned by the dialog; made after the controls, so it goes after them too.
     auto* style = new TDialogStyle;
     style->setParent(this);
     const QPalette colours = DialogPalette(*style);

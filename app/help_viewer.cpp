@@ -51,7 +51,9 @@ THelpViewer::THelpViewer(QWidget* owner, const QString& dataDir)
     layout->addWidget(Browser);
 
     // A window of reading matter closes from the keyboard as other viewers do.
-    for (const QKeySequence& keys : QKeySequence::keyBindings(QKeySequence::Close) + QList{QKeySequence(Qt::Key_Escape)}) {
+    const QList<QKeySequence> closeKeys =
+        QKeySequence::keyBindings(QKeySequence::Close) + QList{QKeySequence(Qt::Key_Escape)};
+    for (const QKeySequence& keys : closeKeys) {
         auto* shortcut = new QShortcut(keys, this);
         shortcut->setContext(Qt::WindowShortcut);
         connect(shortcut, &QShortcut::activated, this, &QWidget::close);
@@ -61,7 +63,7 @@ THelpViewer::THelpViewer(QWidget* owner, const QString& dataDir)
 QRect THelpViewer::PlaceBeside(const QRect& owner, const QRect& available, const QSize& preferred,
                                const QSize& minimum, const QMargins& frame)
 {
-    // Room for the frame on each side: right, left, below, above the owner.
+    // The free strips of the screen right of, left of, below and above the owner.
     const std::array<QRect, 4> sides = {
         QRect(QPoint(owner.right() + 1, available.top()), available.bottomRight()),
         QRect(available.topLeft(), QPoint(owner.left() - 1, available.bottom())),

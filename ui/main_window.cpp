@@ -161,8 +161,8 @@ void TForm1::BuildTable()
     Backbtn->setFocusPolicy(Qt::NoFocus);
     Backbtn->setGeometry(328, 144, 57, 20);
     // A plain outlined face in every state and style: flat alone shows a frame
-    // only while held, so the button would pass for a label.
-    // Some styles etch a disabled caption; Fusion greys it plainly.
+    // only while held, so the button would pass for a label. Fusion under the
+    // style sheet, as some styles etch a disabled caption.
     QStyle* plainStyle = QStyleFactory::create("Fusion");
     if (plainStyle != nullptr) {
         plainStyle->setParent(Backbtn);
