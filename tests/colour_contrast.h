@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // How well one colour reads on another, by the relative-luminance contrast
 // ratio of the web's accessibility guidelines: 1 for equal colours, 21 for
 // black on white; 4.5 is the least for text, 3 for a control's parts.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The help window of the built game on a real X server: it fits the screen,
 // opens beside the table rather than over it, and closes from the keyboard.
 #include "x11_session.h"
