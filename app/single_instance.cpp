@@ -1,9 +1,10 @@
 // The single-instance lock: flock on a file in a directory only this user can
-// write, named for the X display so that each desktop session has its own.
+// write, named for the display server so that each desktop session has its own.
 #include "single_instance.h"
 
 #include <cerrno>
 #include <cstdlib>
+#include <optional>
 #include <string>
 
 #include <fcntl.h>
@@ -47,19 +48,52 @@ int OpenLockDirectory()
     return OpenPrivateDirectory(dir);
 }
 
-// The X display without its screen number, as a safe file name part.
+// The X display as the server is reached: "unix:7", "unix/:7", ":07" and ":7.1"
+// all name the local server 7. Nothing when the name is not an X display.
+std::optional<std::string> XServerName(const std::string& display)
+{
+    std::string protocol;
+    std::string rest = display;
+    if (const auto slash = rest.rfind('/'); slash != std::string::npos) {
+        protocol = rest.substr(0, slash);
+        rest.erase(0, slash + 1);
+    }
+    const auto colon = rest.rfind(':');
+    if (colon == std::string::npos)
+        return std::nullopt;
+    const std::string host = rest.substr(0, colon);
+    const std::string number = rest.substr(colon + 1, rest.find('.', colon) - colon - 1);
+    if (number.empty() || number.size() > 9 || number.find_first_not_of("0123456789") != std::string::npos)
+        return std::nullopt;
+    const std::string server = std::to_string(std::stoul(number));
+    const bool local = protocol == "unix" || (protocol.empty() && (host.empty() || host == "unix"));
+    if (local)
+        return ":" + server;
+    if (protocol.empty() || protocol == "tcp" || protocol == "inet" || protocol == "inet6")
+        return host + ":" + server;
+    return std::nullopt;
+}
+
+// A Wayland display as the socket it names: a bare name lies in the runtime
+// directory, and no name at all means the compositor's default.
+std::string WaylandSocket(const char* name)
+{
+    const std::string socket = name && *name ? name : "wayland-0";
+    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+    if (socket[0] == '/' || !runtime || !*runtime)
+        return socket;
+    return std::string(runtime) + "/" + socket;
+}
+
+// The display this session is shown on, as a safe file name part.
 std::string SessionName()
 {
     const char* display = std::getenv("DISPLAY");
-    if (!display || !*display)
-        display = std::getenv("WAYLAND_DISPLAY");
-    std::string name = display ? display : "";
-    const auto colon = name.rfind(':');
-    if (colon != std::string::npos) {
-        const auto dot = name.find('.', colon);
-        if (dot != std::string::npos)
-            name.resize(dot);
-    }
+    std::string name;
+    if (display && *display)
+        name = XServerName(display).value_or(display);
+    else
+        name = WaylandSocket(std::getenv("WAYLAND_DISPLAY"));
     for (char& c : name)
         if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '-' || c == '.'))
             c = '_';

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <fcntl.h>
@@ -116,20 +117,58 @@ TEST_F(SingleInstanceTest, ASecondCopyInTheSameSessionIsRefused)
               fs::perms::owner_read | fs::perms::owner_write);
 }
 
+// Sets DISPLAY and WAYLAND_DISPLAY; nullptr leaves the variable unset.
+void SetSession(const char* display, const char* wayland)
+{
+    for (const auto& [name, value] : {std::pair{"DISPLAY", display}, std::pair{"WAYLAND_DISPLAY", wayland}}) {
+        if (value)
+            setenv(name, value, 1);
+        else
+            unsetenv(name);
+    }
+}
+
 TEST_F(SingleInstanceTest, EachDesktopSessionHasItsOwnCopy)
 {
+    const std::string runtimeSocket = (Runtime / "wayland-0").string();
+    struct Session {
+        const char* display;
+        const char* wayland = nullptr;
+    };
     struct Case {
-        const char* first;
-        const char* second;
+        Session first;
+        Session second;
         bool refused;
-    } cases[] = {{":7", ":8", false}, {":7", ":7.0", true}, {":7.0", ":7.1", true},
-                 {"host:7", ":7", false}, {"", ":7", false}};
+    } cases[] = {
+        {{":7"}, {":8"}, false},
+        {{":7"}, {":7.0"}, true},
+        {{":7.0"}, {":7.1"}, true},
+        {{"host:7"}, {":7"}, false},
+        {{""}, {":7"}, false},
+        // The same local server however it is spelled.
+        {{":7"}, {"unix:7"}, true},
+        {{"unix:7.0"}, {":7"}, true},
+        {{"unix/:7"}, {":7"}, true},
+        {{"unix/host:7"}, {":7"}, true},
+        {{":07"}, {":7"}, true},
+        {{"unix:7"}, {"unix:8"}, false},
+        {{"host:7"}, {"tcp/host:7.0"}, true},
+        {{"host:7"}, {"other:7"}, false},
+        // Without an X display, the Wayland socket named in any of its forms.
+        {{"", "wayland-0"}, {nullptr, runtimeSocket.c_str()}, true},
+        {{nullptr, "wayland-0"}, {nullptr}, true},
+        {{nullptr, "wayland-0"}, {nullptr, "wayland-1"}, false},
+        {{":7", "wayland-0"}, {":7", "wayland-1"}, true},
+    };
     for (const Case& c : cases) {
-        SCOPED_TRACE(std::string(c.first) + " then " + c.second);
-        setenv("DISPLAY", c.first, 1);
+        const auto text = [](const Session& s) {
+            return std::string(s.display ? s.display : "(unset)") + "/" + (s.wayland ? s.wayland : "(unset)");
+        };
+        SCOPED_TRACE(text(c.first) + " then " + text(c.second));
+        SetSession(c.first.display, c.first.wayland);
         TCopy first = StartCopy();
         EXPECT_TRUE(Won(first));
-        setenv("DISPLAY", c.second, 1);
+        SetSession(c.second.display, c.second.wayland);
         TCopy second = StartCopy();
         EXPECT_EQ(!Won(second), c.refused);
         Stop(second);
