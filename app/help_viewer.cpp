@@ -1,6 +1,7 @@
 // The help layer: the document is read only when help is asked for, and its
 // links can only move within the document.
 #include "help_viewer.h"
+#include "help_document.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -137,13 +138,14 @@ QString THelpViewer::DocumentPath(const QString& helpFile) const
 
 bool THelpViewer::ShowContents(const QString& helpFile)
 {
-    QFile document(DocumentPath(helpFile));
-    if (QFileInfo(document).isDir() || !document.open(QIODevice::ReadOnly))
+    THelpDocument* const document = THelpDocument::Load(DocumentPath(helpFile), this);
+    if (!document)
         return false;
-    const QByteArray html = document.readAll();
-    if (document.error() != QFileDevice::NoError)
-        return false;
-    Browser->setHtml(QString::fromUtf8(html));
+    // The browser lets go of a document it did not make, so an earlier one is ours to delete.
+    THelpDocument* const previous = qobject_cast<THelpDocument*>(Browser->document());
+    document->setDefaultFont(Browser->font());
+    Browser->setDocument(document);
+    delete previous;
     Loaded = true;
     if (!isVisible())
         FitBesideOwner();

@@ -3,20 +3,56 @@
 #include "cursor_table.h"
 #include "main_window.h"
 #include "menu_commands.h"
+#include "outside_destroy.h"
 #include "single_instance.h"
 
 #include <QApplication>
 
 #include <cstdio>
+#include <cstdlib>
+#include <deque>
+#include <string>
 
 namespace {
 
-// Until it knows it is the one copy, the program prints nothing: a second copy
-// must end silently. Only a fatal error, which ends the program anyway, is told.
-void QuietUntilAlone(QtMsgType type, const QMessageLogContext&, const QString& message)
+// Qt's messages from before the program knows it is the one copy: a second
+// copy must end silently, so they are told only if the start fails.
+std::deque<std::string>& HeldMessages()
 {
-    if (type == QtFatalMsg)
-        std::fprintf(stderr, "%s\n", qPrintable(message));
+    static std::deque<std::string> held;
+    return held;
+}
+
+// The one line that says why the game cannot start: the display named, as
+// the single-instance lock names it, by DISPLAY or else WAYLAND_DISPLAY.
+std::string NoDisplayLine()
+{
+    for (const char* variable : {"DISPLAY", "WAYLAND_DISPLAY"}) {
+        const char* display = std::getenv(variable);
+        if (display && *display)
+            return std::string("sumwin: cannot open display \"") + display + "\"";
+    }
+    return "sumwin: cannot open a display: DISPLAY is not set";
+}
+
+void QuietUntilAlone(QtMsgType type, const QMessageLogContext& context, const QString& message)
+{
+    if (type != QtFatalMsg) {
+        std::deque<std::string>& held = HeldMessages();
+        held.push_back(qFormatLogMessage(type, context, message).toStdString());
+        if (held.size() > 20)
+            held.pop_front();
+        return;
+    }
+    // Before the one-copy test only the window system's start can fail, and
+    // Qt's own last word (reinstall the program) would mislead: the reasons
+    // it gave before, then the display that could not be opened, and an exit
+    // without a core dump.
+    for (const std::string& line : HeldMessages())
+        std::fprintf(stderr, "%s\n", line.c_str());
+    std::fprintf(stderr, "%s\n", NoDisplayLine().c_str());
+    std::fflush(stderr);
+    std::_Exit(1);
 }
 
 // Shown where the desktop names a running program: WM_CLASS and the desktop
@@ -45,11 +81,14 @@ int main(int, char**)
     if (!AcquireSingleInstanceLock())
         return 0;
     qInstallMessageHandler(reportMessages);
+    HeldMessages().clear();
     SetApplicationTitle();
     TForm1 form;  // FormCreate runs inside
     TAboutBox aboutBox(&form);
     form.ShowCongratulation = [&aboutBox] { aboutBox.ShowCongratulationUse(); };
     TMenuCommands commands(form, aboutBox);
+    // Without its window the game could not be seen again, yet would hold the lock.
+    TQuitWhenDestroyedFromOutside endWithWindow(form);
     form.show();
     application.exec();
     return 0;

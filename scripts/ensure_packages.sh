@@ -30,7 +30,7 @@ ensure_packages() {
 BUILD_PACKAGES=(
     g++ cmake make pkgconf       # compiler and build
     qt6-base-dev                 # the window (Qt 6 Widgets)
-    libxcb1-dev                  # which window shows under the pointer during a drag
+    libxcb1-dev                  # which window is under a drag; the main window destroyed from outside
     libcadical-dev               # the SAT solver behind sumwin-solve; configuring looks for it
     fonts-liberation2            # faces metric-compatible with Arial and Times New Roman
 )

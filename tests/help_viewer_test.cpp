@@ -1,5 +1,6 @@
 // The help layer: finding the document, the jump to a topic, and links that
 // must stay inside the document.
+#include "help_document.h"
 #include "help_viewer.h"
 #include "widget_fixture.h"
 
@@ -7,6 +8,7 @@
 #include <QDesktopServices>
 #include <QDir>
 #include <QFileInfo>
+#include <QImage>
 #include <QFile>
 #include <QKeySequence>
 #include <QScreen>
@@ -20,6 +22,10 @@
 #include <QUrl>
 
 #include <gtest/gtest.h>
+
+#include <functional>
+
+#include <sys/stat.h>
 
 inline void PrintTo(const QString& text, std::ostream* out) { *out << '"' << text.toStdString() << '"'; }
 inline void PrintTo(const QRect& r, std::ostream* out)
@@ -270,6 +276,143 @@ TEST_F(HelpViewerTest, EscapeAndTheCloseShortcutCloseTheWindow)
     // Closed is only hidden: the next request shows it again.
     EXPECT_TRUE(viewer.ShowContents("sumwin.hlp"));
     EXPECT_TRUE(viewer.isVisible());
+}
+
+// A broken or tampered installation: none of these may hang or crash the
+// game, each is refused as if the document were missing.
+TEST_F(HelpViewerTest, ADocumentThatCouldHangOrCrashTheGameIsRefused)
+{
+    const QString document = Dir.filePath("sumwin.html");
+    const auto repeat = [](const char* text, int times) { return QByteArray(text).repeated(times); };
+    const auto write = [&](const QByteArray& html) {
+        QFile::remove(document);
+        WriteDocument("sumwin.html", html);
+    };
+    const auto nested = [&](const char* open, const char* close, int depth) {
+        write(repeat(open, depth) + "text" + repeat(close, depth));
+    };
+    // Paragraphs of words up to the size allowed.
+    QByteArray filler = repeat("<p>some words in a paragraph</p>\n", MaxHelpFileSize / 33);
+    filler += QByteArray(MaxHelpFileSize - filler.size(), ' ');
+    const struct {
+        const char* what;
+        std::function<void()> prepare;
+        bool shown;
+    } cases[] = {
+        {"a FIFO, which nobody writes",
+         [&] {
+             QFile::remove(document);
+             ASSERT_EQ(mkfifo(QFile::encodeName(document).constData(), 0600), 0);
+         },
+         false},
+        {"a link to a device", [&] { QFile::remove(document); QFile::link("/dev/zero", document); }, false},
+        {"exactly as large as allowed", [&] { write(filler); }, true},
+        {"one byte larger", [&] { write(filler + "x"); }, false},
+        {"a word longer than allowed", [&] { write("<p>" + QByteArray(MaxHelpWordLength + 1, 'x')); }, false},
+        {"a word as long as allowed, and no end to the text that can break",
+         [&] { write("<p>" + repeat("x", MaxHelpWordLength) + " " + QString(3000, QChar(0x3042)).toUtf8()); }, true},
+        {"3000 tables within tables", [&] { nested("<table><tr><td>", "</td></tr></table>", 3000); }, false},
+        {"tables nested one too deep",
+         [&] { nested("<table><tr><td>", "</td></tr></table>", MaxHelpTableNesting + 1); }, false},
+        {"tables nested as deep as allowed",
+         [&] { nested("<table><tr><td>", "</td></tr></table>", MaxHelpTableNesting); }, true},
+        {"elements nested one too deep", [&] { nested("<div>", "</div>", MaxHelpNesting + 1); }, false},
+        {"elements nested as deep as allowed", [&] { nested("<div>", "</div>", MaxHelpNesting); }, true},
+        {"many elements whose end tags are left out",
+         [&] {
+             write("<html><body>" + repeat("<p>text", 300) + "<ul>" + repeat("<li>item<p>more", 300) +
+                   "</ul><table>" + repeat("<tr><td>a<td>b<p>c", 300) + "</table><dl>" +
+                   repeat("<dt>term<dd>meaning", 300) + "</dl>" + repeat("<br><img src=x><hr/>", 300));
+         },
+         true},
+        {"deep markup that is no markup: in a comment, a style sheet, a quoted value",
+         [&] {
+             write("<!-- " + repeat("<table>", 100) + " --><style>" + repeat("<div>", 100) +
+                   "</STYLE><p title=\"" + repeat("<div>", 100) + "\">text</p>");
+         },
+         true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.prepare();
+        THelpViewer viewer(&Owner, Dir.path());
+        EXPECT_EQ(viewer.ShowContents("sumwin.hlp"), c.shown);
+        EXPECT_EQ(viewer.isVisible(), c.shown);
+        QApplication::processEvents();  // laid out and painted, as the player sees it
+    }
+}
+
+// The document may name images and style sheets beside it; nothing elsewhere
+// is read, however it is named, and a FIFO among them does not hang the game.
+TEST_F(HelpViewerTest, ImagesAndStyleSheetsComeOnlyFromTheDocumentsFolder)
+{
+    const QDir base(Dir.path());
+    ASSERT_TRUE(base.mkpath("help/sub") && base.mkpath("outside"));
+    const QString help = base.filePath("help");
+    const QString outside = base.filePath("outside");
+    // A tall image, to tell at a glance whether it was loaded.
+    QImage tall(40, 200, QImage::Format_RGB32);
+    tall.fill(Qt::blue);
+    for (const QString& folder : {help, outside})
+        ASSERT_TRUE(tall.save(folder + "/tall.png"));
+    ASSERT_TRUE(tall.save(outside + "/only-here.png"));
+    ASSERT_TRUE(QFile::link(outside + "/tall.png", help + "/link.png"));
+    for (const QString& folder : {help, outside}) {
+        ASSERT_EQ(mkfifo(QFile::encodeName(folder + "/fifo.png").constData(), 0600), 0);
+        QFile css(folder + "/red.css");
+        ASSERT_TRUE(css.open(QIODevice::WriteOnly));
+        css.write("p { color: #ff0000 }");
+    }
+    QFile text(help + "/notes.png");
+    ASSERT_TRUE(text.open(QIODevice::WriteOnly));
+    text.write("not an image");
+    text.close();
+    // Qt falls back on a file of the bare name, found from the working directory.
+    const QString workingDir = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(outside));
+
+    const struct {
+        QString name;
+        bool image;  // else a style sheet
+        bool loaded;
+    } cases[] = {
+        {"tall.png", true, true},
+        {"./sub/../tall.png", true, true},
+        {"../outside/tall.png", true, false},
+        {outside + "/tall.png", true, false},
+        {QUrl::fromLocalFile(outside + "/tall.png").toString(), true, false},
+        {"link.png", true, false},  // a link out of the folder
+        {"only-here.png", true, false},
+        {"notes.png", true, false},
+        {"fifo.png", true, false},
+        {"../outside/fifo.png", true, false},
+        {"/dev/zero", true, false},
+        {"red.css", false, true},
+        {"../outside/red.css", false, false},
+        {outside + "/red.css", false, false},
+        {"fifo.png", false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE((c.image ? "image " : "style sheet ") + c.name.toStdString());
+        QFile document(help + "/sumwin.html");
+        ASSERT_TRUE(document.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        document.write((c.image ? "<p><img src=\"" + c.name + "\"></p>"
+                                : "<html><head><link rel=\"stylesheet\" type=\"text/css\" href=\"" + c.name +
+                                      "\"></head><body><p>text</p></body></html>")
+                           .toUtf8());
+        document.close();
+        THelpViewer viewer(&Owner, help);
+        ASSERT_TRUE(viewer.ShowContents("sumwin.hlp"));
+        QApplication::processEvents();
+        QTextDocument* shown = viewer.Browser->document();
+        if (c.image) {
+            EXPECT_EQ(shown->size().height() > 150, c.loaded) << shown->size().height();
+        } else {
+            const QColor color = shown->begin().begin().fragment().charFormat().foreground().color();
+            EXPECT_EQ(color == QColor(255, 0, 0), c.loaded) << color.name().toStdString();
+        }
+    }
+    QDir::setCurrent(workingDir);
 }
 
 }  // namespace
