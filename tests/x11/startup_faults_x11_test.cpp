@@ -1,5 +1,7 @@
 // Start-up when things are against it: many copies at the same moment, no
-// usable runtime directory, a help document that is missing or unreadable.
+// usable runtime directory, no display, a display named in several ways, a
+// help document that is missing, unreadable or hostile, the main window
+// destroyed by another program.
 #include "x11_session.h"
 
 #include <gtest/gtest.h>
@@ -12,6 +14,8 @@
 #include <fstream>
 #include <functional>
 #include <memory>
+#include <optional>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -59,6 +63,7 @@ protected:
         X.Release(1);
         EXPECT_TRUE(WaitUntil([&] { return X.TextProperty(window, "WM_NAME") == Title; }, PatienceMs));
         X.RequestClose(window);
+        EXPECT_TRUE(WaitUntil([&] { return !X.Viewable(window); }, 1000)) << "the window did not close at once";
         EXPECT_EQ(game.WaitExit(PatienceMs), 0) << game.Output();
     }
 
@@ -160,6 +165,39 @@ TEST_F(StartupFaultsX11Test, HelpIndexWithoutItsDocumentShowsNothingAndTheGameGo
          },
          false},
         {"missing", [&] { fs::remove_all(fs::path(Scratch) / "share"); }, false},
+        {"a FIFO that nobody writes",
+         [&] {
+             fs::create_directories(data);
+             ASSERT_EQ(mkfifo(document.c_str(), 0644), 0);
+         },
+         false},
+        {"larger than a help document may be",
+         [&] {
+             fs::remove(document);
+             std::ofstream out(document);
+             for (int k = 0; k < 300000; ++k)
+                 out << "<p>filler</p>\n";
+         },
+         false},
+        {"3000 tables within tables, which would take the text layout down",
+         [&] {
+             fs::remove(document);
+             std::ofstream out(document);
+             for (int k = 0; k < 3000; ++k)
+                 out << "<table><tr><td>";
+         },
+         false},
+        // Were either read, the game would wait for good for a writer.
+        {"shown, with images named outside its folder",
+         [&] {
+             fs::remove(document);
+             fs::copy_file(built, document);
+             const fs::path fifo = fs::path(Scratch) / "outside.png";
+             ASSERT_EQ(mkfifo(fifo.c_str(), 0644), 0);
+             std::ofstream(document, std::ios::app)
+                 << "<p><img src=\"" << fifo.string() << "\"><img src=\"../../outside.png\"></p>";
+         },
+         true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -201,6 +239,98 @@ TEST_F(StartupFaultsX11Test, HelpIndexWithoutItsDocumentShowsNothingAndTheGameGo
         EXPECT_EQ(X.TextProperty(window, "WM_NAME"), Title);
         ExpectItPlaysAndEnds(*game, window);
     }
+}
+
+
+TEST_F(StartupFaultsX11Test, WithoutADisplayItSaysWhichAndFails)
+{
+    // Display numbers are handed out from the bottom; nothing runs this high.
+    ASSERT_FALSE(fs::exists("/tmp/.X11-unix/X59999"));
+    const struct {
+        const char* name;
+        std::vector<std::string> env;
+        std::vector<std::string> envArgs;  // for env(1): what TProgram cannot set
+        std::string line;
+    } cases[] = {
+        {"no server on the display", {"DISPLAY=:59999"}, {}, R"(sumwin: cannot open display ":59999")"},
+        {"no server, Qt choosing the platform",
+         {"DISPLAY=unix:59999.0", "QT_QPA_PLATFORM="},
+         {},
+         R"(sumwin: cannot open display "unix:59999.0")"},
+        {"DISPLAY unset, no other platform",
+         {"DISPLAY=", "QT_QPA_PLATFORM="},
+         {},
+         "sumwin: cannot open a display: DISPLAY is not set"},
+        {"DISPLAY empty", {}, {"DISPLAY="}, "sumwin: cannot open a display: DISPLAY is not set"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::string> args = c.envArgs;
+        args.push_back(SUMWIN_PROGRAM);
+        TProgram game(Server, "/usr/bin/env", Env(c.env), args);
+        const std::optional<int> code = game.WaitExit(PatienceMs);
+        ASSERT_TRUE(code.has_value()) << "still running";
+        EXPECT_EQ(*code, 1) << "a failed start, ended without a signal or core dump\n" << game.Output();
+        // Qt's own reasons come first; the program's line is the last and the only one of its own.
+        std::istringstream lines(game.Output());
+        std::vector<std::string> ours;
+        std::string line, last;
+        while (std::getline(lines, line)) {
+            if (line.rfind("sumwin: ", 0) == 0)
+                ours.push_back(line);
+            last = line;
+        }
+        EXPECT_EQ(ours, std::vector<std::string>{c.line}) << game.Output();
+        EXPECT_EQ(last, c.line);
+        EXPECT_NE(game.Output().find("could not connect to display"), std::string::npos) << game.Output();
+        EXPECT_EQ(game.Output().find("Reinstalling"), std::string::npos) << game.Output();
+    }
+}
+
+TEST_F(StartupFaultsX11Test, TheMainWindowDestroyedByAnotherProgramEndsTheGame)
+{
+    TProgram game(Server, SUMWIN_PROGRAM, Env());
+    const unsigned long window = X.WaitForWindow(game.Pid());
+    ASSERT_NE(window, 0u) << game.Output();
+    TProgram xdotool(Server, "/usr/bin/xdotool", Env(), {"windowclose", std::to_string(window)});
+    ASSERT_EQ(xdotool.WaitExit(PatienceMs), 0) << xdotool.Output();
+    EXPECT_EQ(game.WaitExit(PatienceMs), 0) << game.Output();
+    EXPECT_EQ(game.Output().find("XCB error"), std::string::npos) << game.Output();
+
+    // The lock went with it: the next start is the game.
+    TProgram next(Server, SUMWIN_PROGRAM, Env());
+    const unsigned long nextWindow = X.WaitForWindow(next.Pid());
+    ASSERT_NE(nextWindow, 0u) << next.Output();
+    ExpectItPlaysAndEnds(next, nextWindow);
+}
+
+TEST_F(StartupFaultsX11Test, OneCopyPerDisplayHoweverItIsNamed)
+{
+    const std::string number = Server.Display().substr(1);
+    const struct {
+        std::string first;
+        std::string second;
+    } cases[] = {
+        {":" + number, "unix:" + number},
+        {"unix:" + number + ".0", ":" + number},
+        {":" + number, ":" + number + ".0"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.first + " then " + c.second);
+        TProgram first(Server, SUMWIN_PROGRAM, Env({"DISPLAY=" + c.first}));
+        const unsigned long window = X.WaitForWindow(first.Pid());
+        ASSERT_NE(window, 0u) << first.Output();
+        TProgram second(Server, SUMWIN_PROGRAM, Env({"DISPLAY=" + c.second}));
+        EXPECT_EQ(second.WaitExit(PatienceMs), 0);
+        EXPECT_EQ(second.Output(), "");
+        EXPECT_TRUE(first.Running());
+        ExpectItPlaysAndEnds(first, window);
+    }
+    // The other spelling is a working display on its own.
+    TProgram alone(Server, SUMWIN_PROGRAM, Env({"DISPLAY=unix:" + number}));
+    const unsigned long window = X.WaitForWindow(alone.Pid());
+    ASSERT_NE(window, 0u) << alone.Output();
+    ExpectItPlaysAndEnds(alone, window);
 }
 
 }  // namespace
