@@ -38,17 +38,17 @@ std::optional<QByteArray> ReadHelpFile(const QString& path, qint64 maxSize)
         // One byte more than allowed tells a file that grew since.
         QByteArray data(static_cast<qsizetype>(info.st_size) + 1, Qt::Uninitialized);
         qsizetype length = 0;
-        for (;;) {
+        while (length < data.size()) {
             const ssize_t got = read(fd, data.data() + length, static_cast<size_t>(data.size() - length));
             if (got < 0 && errno == EINTR)
                 continue;
             if (got < 0)
                 length = -1;
-            if (got <= 0 || length + got >= data.size())
+            if (got <= 0)
                 break;
             length += got;
         }
-        if (length >= 0 && length < data.size() && length <= maxSize) {
+        if (length >= 0 && length < data.size()) {
             data.truncate(length);
             contents = data;
         }

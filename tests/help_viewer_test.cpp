@@ -306,6 +306,8 @@ TEST_F(HelpViewerTest, ADocumentThatCouldHangOrCrashTheGameIsRefused)
          },
          false},
         {"a link to a device", [&] { QFile::remove(document); QFile::link("/dev/zero", document); }, false},
+        {"a file that holds more than its size says",
+         [&] { QFile::remove(document); QFile::link("/proc/self/status", document); }, false},
         {"exactly as large as allowed", [&] { write(filler); }, true},
         {"one byte larger", [&] { write(filler + "x"); }, false},
         {"a word longer than allowed", [&] { write("<p>" + QByteArray(MaxHelpWordLength + 1, 'x')); }, false},
