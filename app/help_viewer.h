@@ -19,7 +19,7 @@ public:
 
     // Shows the help document named by helpFile (a name such as "sumwin.hlp":
     // only its base name counts). False, and nothing shown, when the document
-    // cannot be read.
+    // cannot be read or is refused (see help_document.h).
     bool ShowContents(const QString& helpFile);
     // Runs a help macro on the document shown; understands JumpID("", "topic").
     // False when nothing is shown, the macro is not understood or the topic is

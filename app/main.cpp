@@ -23,8 +23,8 @@ std::deque<std::string>& HeldMessages()
     return held;
 }
 
-// The one line that says why the game cannot start: the display named, as
-// the single-instance lock names it, by DISPLAY or else WAYLAND_DISPLAY.
+// The one line that says why the game cannot start: the display named by
+// DISPLAY or else WAYLAND_DISPLAY, the single-instance lock's order too.
 std::string NoDisplayLine()
 {
     for (const char* variable : {"DISPLAY", "WAYLAND_DISPLAY"}) {
