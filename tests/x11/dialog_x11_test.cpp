@@ -311,11 +311,18 @@ TEST_F(DialogX11Test, TheDialogAndTheMenusReadWellUnderEveryDesktopStyle)
                     return menu != 0;
                 },
                 PatienceMs));
+            // A popup mapped under load may show what lay beneath it for a while:
+            // wait for its own colours, readable and as dark as the style makes them.
             QImage menuShot;
-            WaitUntil([&] { return InkContrast(menuShot = X.SettledGrab(X.Geometry(menu)), menuShot.rect()) >= 4.5; },
-                      PatienceMs);
+            const auto dark = [&] { return RelativeLuminance(MostCommonColour(menuShot, menuShot.rect())) < 0.2; };
+            WaitUntil(
+                [&] {
+                    menuShot = X.SettledGrab(X.Geometry(menu));
+                    return InkContrast(menuShot, menuShot.rect()) >= 4.5 && dark() == c.darkMenus;
+                },
+                PatienceMs);
             EXPECT_GE(InkContrast(menuShot, menuShot.rect()), 4.5) << "the Rule menu's captions hardly show";
-            EXPECT_EQ(RelativeLuminance(MostCommonColour(menuShot, menuShot.rect())) < 0.2, c.darkMenus)
+            EXPECT_EQ(dark(), c.darkMenus)
                 << "the menus do not follow the desktop's style";
             X.Tap("Escape");
             ASSERT_TRUE(WaitUntil([&] { return !PopupShown(); }, PatienceMs));
