@@ -5,14 +5,6 @@ namespace {
 constexpr double ReturnToStockChance = 0.3;  // reverse play: a discard top back to the stock
 constexpr double ToDiscardChance = 0.5;      // reverse play: a foundation top to a discard pile
 
-template <int Capacity>
-void Push(TPile<Capacity>& pile, TByte card)
-{
-    assert(pile.Count < Capacity);
-    ++pile.Count;
-    pile.Cards[pile.Count] = card;
-}
-
 int DiscardTotal(const TGame& game)
 {
     int total = 0;
@@ -69,7 +61,7 @@ void TakeFoundationTop(TGame& game, RuleType ruleType, TRandomSource& random)
     TFoundationPile& foundation = game.Foundations[f];
     const double y = random.RandomReal();
     if (y <= ToDiscardChance) {
-        const int d = random.RandomInt(ruleType == RuleType::Chojin ? 3 : 4) + 1;
+        const int d = random.RandomInt(PilesInPlay(ruleType)) + 1;
         Push(game.DiscardPiles[d], foundation.Top());
         game.DiscardsEmpty = false;
     } else {

@@ -3,5 +3,6 @@
 
 #include "deal.h"
 #include "game.h"
+#include "move_text.h"
 #include "moves.h"
 #include "random_source.h"

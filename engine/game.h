@@ -44,6 +44,15 @@ struct TPile {
     }
 };
 
+// Puts card on top of the pile. Requires room for it.
+template <int Capacity>
+void Push(TPile<Capacity>& pile, TByte card)
+{
+    assert(pile.Count < Capacity);
+    ++pile.Count;
+    pile.Cards[pile.Count] = card;
+}
+
 using TFoundationPile = TPile<FoundationCapacity>;
 using TCardPile = TPile<PileCapacity>;
 
@@ -73,6 +82,9 @@ struct TGameState {
 
 enum class RuleType : TByte { Standard, Chojin };
 enum class RegularSort : bool { Off = false, On = true };
+
+// Discard piles in play: 1 to PilesInPlay(ruleType). Chojin leaves pile 4 out.
+constexpr int PilesInPlay(RuleType ruleType) { return ruleType == RuleType::Chojin ? 3 : 4; }
 
 // Move codes: sources 1-4 are discard piles and 5 the stock; targets 1-4 are
 // discard piles and 6-9 foundations 1-4.

@@ -2,18 +2,12 @@
 
 namespace {
 
-TCardPile& SourcePile(TGame& game, int source)
+// The stock or a discard pile, of a game or of a const game.
+template <typename Game>
+auto& SourcePile(Game& game, int source)
 {
     assert(source == StockCode || IsDiscardCode(source));
     return source == StockCode ? game.Stock : game.DiscardPiles[source];
-}
-
-template <int Capacity>
-void Push(TPile<Capacity>& pile, TByte card)
-{
-    assert(pile.Count < Capacity);
-    ++pile.Count;
-    pile.Cards[pile.Count] = card;
 }
 
 }  // namespace
@@ -21,8 +15,7 @@ void Push(TPile<Capacity>& pile, TByte card)
 bool CanMoveToFoundation(const TGame& game, int source, int f)
 {
     assert(f >= 1 && f <= 4);
-    const TCardPile& pile = source == StockCode ? game.Stock : game.DiscardPiles[source];
-    const TByte card = pile.Top();
+    const TByte card = SourcePile(game, source).Top();
     if (game.Foundations[f].Count >= game.MaxNumber)
         return false;
     return card == NextNeeded(game, f);
@@ -71,11 +64,53 @@ void UndoLastMove(TGameState& state)
         --pile.Count;
     } else {
         assert(IsFoundationCode(game.LastTarget));
-        TFoundationPile& foundation = game.Foundations[game.LastTarget - 5];
+        TFoundationPile& foundation = game.Foundations[game.LastTarget - StockCode];
         assert(foundation.Count >= 2);
         Push(SourcePile(game, game.LastSource), foundation.Top());
         --foundation.Count;
         --game.Points;
     }
     state.UndoAvailable = false;
+}
+
+TMoveList LegalMoves(const TGame& game, RuleType ruleType)
+{
+    TMoveList moves;
+    const int piles = PilesInPlay(ruleType);
+    for (int source = 1; source <= StockCode; ++source) {
+        if (source > piles && source != StockCode)
+            continue;
+        if (SourcePile(game, source).Count == 0)
+            continue;
+        for (int f = 1; f <= 4; ++f)
+            if (CanMoveToFoundation(game, source, f))
+                moves.Items[static_cast<std::size_t>(moves.Count++)] = {static_cast<TByte>(source), FoundationCode(f)};
+    }
+    if (game.Stock.Count > 0)
+        for (int d = 1; d <= piles; ++d)
+            moves.Items[static_cast<std::size_t>(moves.Count++)] = TMove::StockToDiscard(d);
+    return moves;
+}
+
+bool IsLegalMove(const TGame& game, RuleType ruleType, TMove move)
+{
+    const int piles = PilesInPlay(ruleType);
+    if (!move.FromStock() && !(IsDiscardCode(move.Source) && move.Source <= piles))
+        return false;
+    if (SourcePile(game, move.Source).Count == 0)
+        return false;
+    if (move.ToDiscard())
+        return move.FromStock() && move.Target <= piles;
+    return IsFoundationCode(move.Target) && CanMoveToFoundation(game, move.Source, move.Foundation());
+}
+
+TMoveOutcome PlayMove(TGameState& state, RuleType ruleType, TMove move)
+{
+    if (!IsLegalMove(state.Game, ruleType, move))
+        return TMoveOutcome::Illegal;
+    if (move.ToDiscard()) {
+        MoveStockToDiscard(state, move.Target);
+        return TMoveOutcome::Played;
+    }
+    return MoveToFoundation(state, move.Source, move.Foundation()) ? TMoveOutcome::Won : TMoveOutcome::Played;
 }

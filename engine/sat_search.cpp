@@ -203,13 +203,13 @@ void TSatSearch::Release()
 }
 
 TSolveResult TSatSearch::Solve(const TGame& game, RuleType ruleType, const TSatLimits& limits,
-                               std::vector<TSolverMove>& moves)
+                               std::vector<TMove>& moves)
 {
     moves.clear();
     Release();
     Learnt = 0;
     const int n = game.MaxNumber;
-    const int piles = ruleType == RuleType::Chojin ? 3 : 4;
+    const int piles = PilesInPlay(ruleType);
     if (piles == 3 && game.DiscardPiles[4].Count > 0)
         return TSolveResult::Lost;  // those cards can never move again
     const int stock = game.Stock.Count;

@@ -38,7 +38,7 @@ public:
     // Won (with the moves that win from the position), Lost, or Unknown when a
     // limit ran out. Requires the invariants of play, as TSolver::Solve does.
     TSolveResult Solve(const TGame& game, RuleType ruleType, const TSatLimits& limits,
-                       std::vector<TSolverMove>& moves);
+                       std::vector<TMove>& moves);
     // Frees the last problem, which Solve keeps: freeing a large one takes a
     // while, which a caller waiting for the answer need not wait for.
     void Release();

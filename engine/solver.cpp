@@ -136,7 +136,7 @@ struct TSolver::TSearch {
     std::uint32_t PendingValues = 0;            // the values with Pending > 0
     std::array<int, MaxMaxNumber> NextCount{};  // foundations whose next card is v
 
-    std::vector<TSolverMove> Path;
+    std::vector<TMove> Path;
     std::uint64_t Nodes = 0;
     std::uint64_t Conflicts = 0;  // the satisfiability search's
     TSolution Counts;  // only its counters
@@ -153,7 +153,7 @@ struct TSolver::TSearch {
     bool TunedForWins = false;    // and with the SAT solver's settings for satisfiable problems
     TSatSearch Sat;
     std::uint64_t NodeHash = 0;  // of the position whose moves are being ordered
-    int Jitter(const TSolverMove& move, int scale) const;
+    int Jitter(const TMove& move, int scale) const;
     const std::atomic<bool>* Stop = nullptr;  // set once another search has decided
     TSolveResult Result = TSolveResult::Unknown;
     // The first search wakes the other depth-first searches when its node count
@@ -184,9 +184,9 @@ struct TSolver::TSearch {
 
     void Advance(int f);
     void Retreat(int f);
-    void Apply(const TSolverMove& move);
-    void Undo(const TSolverMove& move);
-    void Play(const TSolverMove& move)
+    void Apply(const TMove& move);
+    void Undo(const TMove& move);
+    void Play(const TMove& move)
     {
         Apply(move);
         Path.push_back(move);
@@ -219,8 +219,8 @@ struct TSolver::TSearch {
     bool Unreachable();
     int Distance(TByte v) const;
     int PlacementScore(TByte card, int d) const;
-    int FoundationScore(const TSolverMove& move) const;
-    int FollowingScore(const TSolverMove& move) const;
+    int FoundationScore(const TMove& move) const;
+    int FollowingScore(const TMove& move) const;
     int SoonestBuried(int d) const;
     bool SamePile(int a, int b) const;
     void MakeKey(std::uint64_t* word) const;
@@ -234,7 +234,7 @@ struct TSolver::TSearch {
     int KnownLost(const std::uint64_t* word, std::uint64_t hash, int budget) const;
     void StoreLost(const std::uint64_t* word, std::uint64_t hash, int budget, std::uint64_t work);
     static constexpr int MaxMoves = 4 * 5 + 4;
-    using TMoves = std::array<TSolverMove, MaxMoves>;
+    using TMoves = std::array<TMove, MaxMoves>;
     int OrderedMoves(TMoves& moves);
     bool Search(int budget);
 };
@@ -243,7 +243,7 @@ void TSolver::TSearch::Load(const TGame& game, RuleType ruleType)
 {
     N = game.MaxNumber;
     assert(IsValidMaxNumber(N));
-    Piles = ruleType == RuleType::Chojin ? 3 : 4;
+    Piles = PilesInPlay(ruleType);
     StockCount = game.Stock.Count;
     for (int k = 1; k <= StockCount; ++k)
         Stock[k] = game.Stock.Cards[k];
@@ -360,9 +360,9 @@ void TSolver::TSearch::Retreat(int f)
     ++NextCount[v];
 }
 
-void TSolver::TSearch::Apply(const TSolverMove& move)
+void TSolver::TSearch::Apply(const TMove& move)
 {
-    if (IsDiscardCode(move.Target)) {
+    if (move.ToDiscard()) {
         const int d = move.Target;
         const TByte card = Stock[StockCount];
         Pile[d][++PileCount[d]] = card;
@@ -370,27 +370,27 @@ void TSolver::TSearch::Apply(const TSolverMove& move)
         DrawStock();
         return;
     }
-    if (move.Source == StockCode) {
+    if (move.FromStock()) {
         DrawStock();
     } else {
         const int d = move.Source;
         ClearPacked(d, PileCount[d]--);
     }
-    Advance(move.Target - 5);
+    Advance(move.Foundation());
 }
 
-void TSolver::TSearch::Undo(const TSolverMove& move)
+void TSolver::TSearch::Undo(const TMove& move)
 {
-    if (IsDiscardCode(move.Target)) {
+    if (move.ToDiscard()) {
         const int d = move.Target;
         ClearPacked(d, PileCount[d]--);
         ReturnStock();
         return;
     }
-    const int f = move.Target - 5;
+    const int f = move.Foundation();
     const TByte card = SlotValue[f][Count[f]];
     Retreat(f);
-    if (move.Source == StockCode) {
+    if (move.FromStock()) {
         ReturnStock();
     } else {
         const int d = move.Source;
@@ -631,15 +631,15 @@ int TSolver::TSearch::PlacementScore(TByte card, int d) const
 // Move ordering only: a foundation move is the better the sooner that
 // foundation can fill its next few slots, and then the sooner the card it
 // uncovers is wanted. The second ordering looks at the following card alone.
-int TSolver::TSearch::FoundationScore(const TSolverMove& move) const
+int TSolver::TSearch::FoundationScore(const TMove& move) const
 {
     if (Variant == 1)
         return FollowingScore(move);
-    const int f = move.Target - 5;
-    const int height = move.Source == StockCode ? StockCount : PileCount[move.Source];
+    const int f = move.Foundation();
+    const int height = move.FromStock() ? StockCount : PileCount[move.Source];
     TByte under = NoCard;
     if (height > 1)
-        under = move.Source == StockCode ? Stock[height - 1] : Pile[move.Source][height - 1];
+        under = move.FromStock() ? Stock[height - 1] : Pile[move.Source][height - 1];
     int wait = 0, total = 0;
     for (int j = Count[f] + 2; j <= std::min(N, Count[f] + 4); ++j) {
         const TByte v = SlotValue[f][j];
@@ -651,9 +651,9 @@ int TSolver::TSearch::FoundationScore(const TSolverMove& move) const
 
 // The sooner foundation f's following card can be had, on top of a pile or
 // near the top of the stock, the better.
-int TSolver::TSearch::FollowingScore(const TSolverMove& move) const
+int TSolver::TSearch::FollowingScore(const TMove& move) const
 {
-    const int f = move.Target - 5;
+    const int f = move.Foundation();
     if (Count[f] + 1 >= N)
         return 100;
     const TByte want = SlotValue[f][Count[f] + 2];
@@ -666,7 +666,7 @@ int TSolver::TSearch::FollowingScore(const TSolverMove& move) const
                 break;
             }
     }
-    const int stockTop = StockCount - (move.Source == StockCode ? 1 : 0);
+    const int stockTop = StockCount - (move.FromStock() ? 1 : 0);
     for (int k = stockTop; k >= 1; --k)
         if (Stock[k] == want) {
             best = std::max(best, 50 - (stockTop - k));
@@ -782,7 +782,7 @@ void TSolver::TSearch::StoreLost(const std::uint64_t* word, std::uint64_t hash, 
 // wait), foundation scores by TieScale a stock card: small offsets reorder only
 // moves whose scores lie a card or two apart, large ones moves some way apart.
 // No spread that was tried suited every deal, hence one per search.
-int TSolver::TSearch::Jitter(const TSolverMove& move, int scale) const
+int TSolver::TSearch::Jitter(const TMove& move, int scale) const
 {
     if (Flavor == 0)
         return 0;
@@ -912,7 +912,7 @@ bool TSolver::TSearch::Search(int budget)
     // proves here is a fact of the position too, which the table keeps apart from
     // the full answer. Without a pile move to leave out, the answer is the full one.
     bool stockOnly = false;
-    if (Options.UseMoveOrder && mark > 0 && Path.size() == mark && IsDiscardCode(Path[mark - 1].Target))
+    if (Options.UseMoveOrder && mark > 0 && Path.size() == mark && Path[mark - 1].ToDiscard())
         for (int d = 1; d <= Piles && !stockOnly; ++d)
             stockOnly = PileCount[d] > 0 && NextCount[Pile[d][PileCount[d]]] > 0;
     const auto lost = [&] {
@@ -972,7 +972,7 @@ bool TSolver::TSearch::Search(int budget)
             break;
         }
         // Left out, yet still counted, so that the deviations keep their price.
-        if (stockOnly && moves[i].Source != StockCode && !IsDiscardCode(moves[i].Target))
+        if (stockOnly && !moves[i].FromStock() && !moves[i].ToDiscard())
             continue;
         Play(moves[i]);
         if (Search(budget == Unlimited ? Unlimited : budget - i))

@@ -2,7 +2,7 @@
 // moves in the engine's own move codes.
 #pragma once
 
-#include "game.h"
+#include "moves.h"
 
 #include <atomic>
 #include <cstddef>
@@ -11,14 +11,6 @@
 #include <vector>
 
 enum class TSolveResult : TByte { Won, Lost, Unknown };
-
-// One move: source 1-4 a discard pile or 5 the stock; target 1-4 a discard
-// pile or 6-9 foundation 1-4. Replays through MoveToFoundation and MoveStockToDiscard.
-struct TSolverMove {
-    TByte Source;
-    TByte Target;
-    friend bool operator==(const TSolverMove&, const TSolverMove&) = default;
-};
 
 constexpr int MaxThreads = 64;
 
@@ -61,7 +53,7 @@ struct TSolverOptions {
 
 struct TSolution {
     TSolveResult Result = TSolveResult::Unknown;
-    std::vector<TSolverMove> Moves;  // when won: from the position to the win
+    std::vector<TMove> Moves;  // when won: from the position to the win
     std::uint64_t Nodes = 0;         // positions searched
     std::uint64_t Conflicts = 0;     // conflicts of the satisfiability searches
     // How often each shortcut applied, so tests can tell that they ran.

@@ -4,22 +4,15 @@
 
 #include "engine.h"
 
-// The first card that goes to a foundation, else the stock's card onto a
-// random discard pile; false when nothing can move.
+// The first legal move to a foundation, else the stock's card onto a random
+// discard pile; false when nothing can move.
 inline bool PlayGreedyMove(TGameState& state, TRandomSource& random)
 {
-    const TGame& game = state.Game;
-    for (int s = 1; s <= 5; ++s) {
-        const TCardPile& pile = s == StockCode ? game.Stock : game.DiscardPiles[s];
-        for (int f = 1; f <= 4 && pile.Count > 0; ++f)
-            if (CanMoveToFoundation(game, s, f)) {
-                MoveToFoundation(state, s, f);
-                return true;
-            }
-    }
-    if (game.Stock.Count > 0) {
-        MoveStockToDiscard(state, random.RandomInt(4) + 1);
-        return true;
-    }
-    return false;
+    const TMoveList moves = LegalMoves(state.Game, RuleType::Standard);
+    if (moves.empty())
+        return false;
+    // Foundation moves come first, so the first move is one when there is any.
+    const TMove move = moves[0].ToDiscard() ? TMove::StockToDiscard(random.RandomInt(4) + 1) : moves[0];
+    PlayMove(state, RuleType::Standard, move);
+    return true;
 }

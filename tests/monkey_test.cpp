@@ -10,6 +10,7 @@
 #include "engine_fixture.h"
 #include "main_window.h"
 #include "menu_commands.h"
+#include "solver.h"
 #include "table_check.h"
 
 #include <QAction>
@@ -123,64 +124,6 @@ void TellReplayAndDie(int signal)
     TellReplay();
     std::signal(signal, SIG_DFL);
     std::raise(signal);
-}
-
-struct TMove {
-    int Source;  // move code 1-5
-    int Target;  // 1-4 a discard pile, 6-9 a foundation
-};
-
-std::vector<TMove> LegalMoves(const TGame& game, RuleType rule)
-{
-    std::vector<TMove> moves;
-    const int piles = rule == RuleType::Chojin ? 3 : 4;
-    for (int source = 1; source <= 5; ++source) {
-        const TCardPile& pile = source == StockCode ? game.Stock : game.DiscardPiles[source];
-        if (pile.Count == 0)
-            continue;
-        for (int f = 1; f <= 4; ++f)
-            if (CanMoveToFoundation(game, source, f))
-                moves.push_back({source, FoundationCode(f)});
-    }
-    if (game.Stock.Count > 0) {
-        bool emptyTried = false;
-        for (int d = 1; d <= piles; ++d) {
-            // Every empty pile is as good as the first.
-            if (game.DiscardPiles[d].Count == 0) {
-                if (emptyTried)
-                    continue;
-                emptyTried = true;
-            }
-            moves.push_back({StockCode, d});
-        }
-    }
-    return moves;
-}
-
-void Apply(TGameState& state, TMove move)
-{
-    if (IsFoundationCode(move.Target))
-        MoveToFoundation(state, move.Source, move.Target - StockCode);
-    else
-        MoveStockToDiscard(state, move.Target);
-}
-
-// A winning line from the position, found depth first within a budget of positions.
-bool Solve(const TGameState& state, RuleType rule, std::vector<TMove>& line, long& budget)
-{
-    if (IsWon(state.Game))
-        return true;
-    if (--budget < 0)
-        return false;
-    for (const TMove move : LegalMoves(state.Game, rule)) {
-        TGameState next = state;
-        Apply(next, move);
-        line.push_back(move);
-        if (Solve(next, rule, line, budget))
-            return true;
-        line.pop_back();
-    }
-    return false;
 }
 
 enum class TPlace { Control, Background, MenuBar, Outside };
@@ -457,10 +400,11 @@ private:
         const RuleType rule = Form.CurrentRuleType();
         if (Plan.empty() || std::memcmp(&Planned, &Form.Game, sizeof Planned) != 0) {
             Plan.clear();
-            long budget = 20000;
-            std::vector<TMove> line;
-            if (Solve(Form.Game, rule, line, budget))
-                Plan.assign(line.begin(), line.end());
+            TSolverOptions options;
+            options.MaxNodes = 20000;
+            const TSolution solution = Solve(Form.Game.Game, rule, options);
+            if (solution.Result == TSolveResult::Won)
+                Plan.assign(solution.Moves.begin(), solution.Moves.end());
         }
         if (Plan.empty()) {
             // Lost: take it back or start again.
@@ -473,7 +417,7 @@ private:
         const TMove move = Plan.front();
         Plan.pop_front();
         Planned = Form.Game;
-        Apply(Planned, move);
+        PlayMove(Planned, rule, move);
         Play(move);
         if (Plan.empty())
             std::memset(&Planned, 0, sizeof Planned);
@@ -521,9 +465,9 @@ private:
         } else if (roll < 80) {
             ClickBack();
         } else if (roll < 90 && !Form.DragService->Dragging()) {
-            const std::vector<TMove> moves = LegalMoves(Form.Game.Game, Form.CurrentRuleType());
+            const TMoveList moves = LegalMoves(Form.Game.Game, Form.CurrentRuleType());
             if (!moves.empty() && !QApplication::activePopupWidget())
-                Play(moves[Uniform(static_cast<int>(moves.size()))]);
+                Play(moves[Uniform(moves.size())]);
         } else {
             // Commands may come from the keyboard's menu keys, during a drag too.
             QAction* action = Actions[Uniform(static_cast<int>(Actions.size()))];

@@ -1,6 +1,10 @@
 // Moves, points, the win and the one-level undo.
 #include "engine_fixture.h"
 
+#include <algorithm>
+#include <cstring>
+#include <optional>
+
 
 namespace {
 
@@ -102,7 +106,7 @@ TEST(MovesTest, MovesRecordThemselvesAndScore)
 struct UndoCase {
     const char* name;
     const char* position;
-    int source, target;  // the move to take back: target 1-4 discard, 6-9 foundation
+    TMove move;  // the move to take back
 };
 
 class UndoTest : public testing::TestWithParam<UndoCase> {};
@@ -112,10 +116,7 @@ TEST_P(UndoTest, RestoresThePositionExactly)
     const UndoCase& c = GetParam();
     TGameState state = Position(c.position);
     const TGame before = state.Game;
-    if (IsDiscardCode(c.target))
-        MoveStockToDiscard(state, c.target);
-    else
-        MoveToFoundation(state, c.source, c.target - 5);
+    ASSERT_EQ(PlayMove(state, RuleType::Standard, c.move), TMoveOutcome::Played);
     UndoLastMove(state);
     EXPECT_FALSE(state.UndoAvailable);
     EXPECT_EQ(state.Game.Points, before.Points);
@@ -125,21 +126,19 @@ TEST_P(UndoTest, RestoresThePositionExactly)
         EXPECT_EQ(Faces(state.Game, state.Game.Foundations[i]), Faces(before, before.Foundations[i])) << "foundation " << i;
     }
     // The same move is legal again after it was taken back.
-    if (IsFoundationCode(c.target)) {
-        EXPECT_TRUE(CanMoveToFoundation(state.Game, c.source, c.target - 5));
-    }
+    EXPECT_TRUE(IsLegalMove(state.Game, RuleType::Standard, c.move));
 }
 
 INSTANTIATE_TEST_SUITE_P(
     EachKind, UndoTest,
-    testing::Values(UndoCase{"StockToDiscard", "stock 9 4 / d2 7", StockCode, 2},
-                    UndoCase{"StockToFoundation", "stock 9 2 / d1 8", StockCode, 6},
-                    UndoCase{"DiscardToFoundation", "stock 9 3 / d3 5 4", 3, 7},
-                    UndoCase{"StockLastCardToDiscard", "stock 9", StockCode, 4},
-                    UndoCase{"StockLastCardToFoundation", "stock 6", StockCode, 8},
-                    UndoCase{"DiscardToFoundationWithEmptyStock", "d4 11 8", 4, 9},
-                    UndoCase{"CompletingMove", "stock 13 / f2 12", StockCode, 7},
-                    UndoCase{"FirstMoveOfGame", "stock 4 / f1 1", StockCode, 7}),
+    testing::Values(UndoCase{"StockToDiscard", "stock 9 4 / d2 7", TMove::StockToDiscard(2)},
+                    UndoCase{"StockToFoundation", "stock 9 2 / d1 8", TMove::StockToFoundation(1)},
+                    UndoCase{"DiscardToFoundation", "stock 9 3 / d3 5 4", TMove::DiscardToFoundation(3, 2)},
+                    UndoCase{"StockLastCardToDiscard", "stock 9", TMove::StockToDiscard(4)},
+                    UndoCase{"StockLastCardToFoundation", "stock 6", TMove::StockToFoundation(3)},
+                    UndoCase{"DiscardToFoundationWithEmptyStock", "d4 11 8", TMove::DiscardToFoundation(4, 4)},
+                    UndoCase{"CompletingMove", "stock 13 / f2 12", TMove::StockToFoundation(2)},
+                    UndoCase{"FirstMoveOfGame", "stock 4 / f1 1", TMove::StockToFoundation(2)}),
     [](const auto& param) { return std::string(param.param.name); });
 
 TEST(UndoTest, OnlyTheLastMoveIsTakenBack)
@@ -159,40 +158,147 @@ TEST(UndoTest, OnlyTheLastMoveIsTakenBack)
     EXPECT_EQ(Faces(state.Game, state.Game.Stock), "5 9");
 }
 
+// The legal moves in the words a player reads, one after another.
+std::string MovesText(const TGame& game, RuleType rule)
+{
+    std::string text;
+    for (const TMove move : LegalMoves(game, rule))
+        text += (text.empty() ? "" : "; ") + MoveText(game, move);
+    return text;
+}
+
+TEST(LegalMovesTest, ListsEveryMoveInOrder)
+{
+    struct Case {
+        const char* position;
+        RuleType rule;
+        const char* moves;
+    } cases[] = {
+        {"stock 2 / d1 4 / d3 6", RuleType::Standard,
+         "discard 1 (4) to foundation 2; discard 3 (6) to foundation 3; stock 2 to foundation 1; "
+         "stock 2 to discard 1; stock 2 to discard 2; stock 2 to discard 3; stock 2 to discard 4"},
+        // One card that two foundations take.
+        {"stock 4 / f1 3", RuleType::Chojin,
+         "stock 4 to foundation 1; stock 4 to foundation 2; stock 4 to discard 1; stock 4 to discard 2; "
+         "stock 4 to discard 3"},
+        // Pile 4 out of play is neither a source nor a target.
+        {"stock 9 / d4 2", RuleType::Chojin, "stock 9 to discard 1; stock 9 to discard 2; stock 9 to discard 3"},
+        {"stock 9 / d4 2", RuleType::Standard,
+         "discard 4 (2) to foundation 1; stock 9 to discard 1; stock 9 to discard 2; stock 9 to discard 3; "
+         "stock 9 to discard 4"},
+        // Only top cards: the 2s lie under other cards.
+        {"d1 2 9 / d2 2 7", RuleType::Standard, ""},
+        {"n 5 / f1 5 / f2 5 / f3 5 / f4 5", RuleType::Standard, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.position);
+        EXPECT_EQ(MovesText(Position(c.position).Game, c.rule), c.moves);
+    }
+}
+
+TEST(PlayMoveTest, RefusesEveryIllegalMoveAndChangesNothing)
+{
+    struct Case {
+        const char* why;
+        const char* position;
+        RuleType rule;
+        TMove move;
+    } cases[] = {
+        {"empty stock to a pile", "d1 2", RuleType::Standard, TMove::StockToDiscard(1)},
+        {"empty stock to a foundation", "d1 9", RuleType::Standard, TMove::StockToFoundation(1)},
+        {"empty pile to a foundation", "stock 2", RuleType::Standard, TMove::DiscardToFoundation(2, 1)},
+        {"a card the foundation does not need", "stock 9", RuleType::Standard, TMove::StockToFoundation(1)},
+        {"a card under the stock's top", "stock 2 9", RuleType::Standard, TMove::StockToFoundation(1)},
+        {"a card under a pile's top", "d1 2 7", RuleType::Standard, TMove::DiscardToFoundation(1, 1)},
+        {"onto a complete foundation", "stock 1 / f1 13", RuleType::Standard, TMove::StockToFoundation(1)},
+        {"onto pile 4 under Chojin", "stock 9", RuleType::Chojin, TMove::StockToDiscard(4)},
+        {"from pile 4 under Chojin", "d4 2", RuleType::Chojin, TMove::DiscardToFoundation(4, 1)},
+        {"from one pile to another", "d1 9", RuleType::Standard, TMove{1, 2}},
+        {"onto the stock", "d1 9", RuleType::Standard, TMove{1, StockCode}},
+        {"from a foundation", "stock 9 / f1 3", RuleType::Standard, TMove{FoundationCode(1), 2}},
+        {"source code 0", "d1 2", RuleType::Standard, TMove{0, FoundationCode(1)}},
+        {"target code 0", "stock 9", RuleType::Standard, TMove{StockCode, 0}},
+        {"target code past foundation 4", "stock 2", RuleType::Standard, TMove{StockCode, 10}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        TGameState state = Position(c.position);
+        state.UndoAvailable = false;
+        const TGameState before = state;
+        EXPECT_FALSE(IsLegalMove(state.Game, c.rule, c.move));
+        EXPECT_EQ(PlayMove(state, c.rule, c.move), TMoveOutcome::Illegal);
+        EXPECT_EQ(std::memcmp(&state, &before, sizeof state), 0) << "an illegal move changed the game";
+    }
+    // The move that completes the last foundation reports the win.
+    TGameState state = Position("n 5 / d2 5 / f1 5 / f2 5 / f3 4 / f4 5");
+    EXPECT_EQ(PlayMove(state, RuleType::Chojin, TMove::DiscardToFoundation(2, 3)), TMoveOutcome::Won);
+}
+
+TEST(MoveTextTest, ReadsBackOnlyTheWordsItWrites)
+{
+    const TGame game = Position("stock 9 2 / d1 4 / d3 7 6").Game;
+    struct Case {
+        const char* text;
+        std::optional<TMove> move;
+    } cases[] = {
+        {"stock 2 to foundation 1", TMove::StockToFoundation(1)},
+        {"stock 2 to discard 4", TMove::StockToDiscard(4)},
+        {"discard 3 (6) to foundation 3", TMove::DiscardToFoundation(3, 3)},
+        // Not the card on top of that source, or no card there.
+        {"stock 9 to foundation 1", std::nullopt},
+        {"discard 3 (7) to foundation 3", std::nullopt},
+        {"discard 2 (4) to foundation 2", std::nullopt},
+        // Not words that name a move.
+        {"discard 1 (4) to discard 2", std::nullopt},
+        {"discard 1 4 to foundation 2", std::nullopt},
+        {"discard 5 (4) to foundation 2", std::nullopt},
+        {"stock 2 to foundation 5", std::nullopt},
+        {"stock 2 to foundation 0", std::nullopt},
+        {"stock 02 to foundation 1", std::nullopt},
+        {"stock 2 to foundation", std::nullopt},
+        {"stock 2 onto foundation 1", std::nullopt},
+        {"stock 2 to foundation 1 now", std::nullopt},
+        {"", std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(ParseMove(game, c.text), c.move);
+    }
+}
+
+// Every pair of codes, in range or not, is legal exactly when it is listed, and
+// each listed move's words read back as that move.
+void ExpectLegalMovesAgree(const TGame& game, RuleType rule, const TMoveList& moves)
+{
+    for (int source = 0; source <= 10; ++source)
+        for (int target = 0; target <= 10; ++target) {
+            const TMove move{static_cast<TByte>(source), static_cast<TByte>(target)};
+            const bool listed = std::find(moves.begin(), moves.end(), move) != moves.end();
+            ASSERT_EQ(IsLegalMove(game, rule, move), listed) << "source " << source << ", target " << target;
+            if (listed) {
+                ASSERT_EQ(ParseMove(game, MoveText(game, move)), move) << MoveText(game, move);
+            }
+        }
+}
+
 // Plays random legal moves with random undos and checks every invariant on the way.
 void RandomPlay(TGameState& state, RuleType rule, TStdRandom& random, int steps)
 {
     const std::vector<int> counts = ValueCounts(state.Game);
-    const int piles = rule == RuleType::Chojin ? 3 : 4;
     for (int step = 0; step < steps; ++step) {
-        TGame& game = state.Game;
-        std::vector<std::pair<int, int>> moves;  // source, target code
-        for (int s = 1; s <= 5; ++s) {
-            const TCardPile& pile = s == StockCode ? game.Stock : game.DiscardPiles[s];
-            if (pile.Count == 0)
-                continue;
-            for (int f = 1; f <= 4; ++f)
-                if (CanMoveToFoundation(game, s, f))
-                    moves.push_back({s, FoundationCode(f)});
-        }
-        if (game.Stock.Count > 0)
-            for (int d = 1; d <= piles; ++d)
-                moves.push_back({StockCode, d});
+        const TMoveList moves = LegalMoves(state.Game, rule);
+        ExpectLegalMovesAgree(state.Game, rule, moves);
         if (state.UndoAvailable && random.RandomInt(5) == 0) {
             UndoLastMove(state);
         } else if (moves.empty()) {
             RestartGame(state);
-        } else {
-            auto [s, t] = moves[static_cast<std::size_t>(random.RandomInt(static_cast<int>(moves.size())))];
-            if (IsDiscardCode(t))
-                MoveStockToDiscard(state, t);
-            else if (MoveToFoundation(state, s, t - 5))
-                return;
+        } else if (PlayMove(state, rule, moves[random.RandomInt(moves.size())]) == TMoveOutcome::Won) {
+            return;
         }
-        ExpectInvariants(game, counts);
+        ExpectInvariants(state.Game, counts);
         if (testing::Test::HasFatalFailure())
             return;
-        ASSERT_EQ(game.DiscardPiles[4].Count > 0 && rule == RuleType::Chojin, false);
+        ASSERT_EQ(state.Game.DiscardPiles[4].Count > 0 && rule == RuleType::Chojin, false);
     }
 }
 

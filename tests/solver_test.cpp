@@ -21,12 +21,12 @@ constexpr int SampleDivisor = 1;
 // Every legal move, nothing skipped; remembers only positions already found lost.
 class TPlainSearch {
 public:
-    explicit TPlainSearch(RuleType rule) : Piles(rule == RuleType::Chojin ? 3 : 4) {}
+    explicit TPlainSearch(RuleType rule) : Rule(rule) {}
 
     bool Winnable(TGameState state) { return Search(state); }
 
 private:
-    int Piles;
+    RuleType Rule;
     std::unordered_set<std::string> Lost;
 
     static std::string Key(const TGame& game)
@@ -45,61 +45,33 @@ private:
 
     bool Search(const TGameState& state)
     {
-        const TGame& game = state.Game;
-        if (IsWon(game))
+        if (IsWon(state.Game))
             return true;
-        const std::string key = Key(game);
+        const std::string key = Key(state.Game);
         if (Lost.count(key))
             return false;
-        for (int s = 1; s <= StockCode; ++s) {
-            if (s > Piles && s != StockCode)
-                continue;
-            const TCardPile& pile = s == StockCode ? game.Stock : game.DiscardPiles[s];
-            if (pile.Count == 0)
-                continue;
-            for (int f = 1; f <= 4; ++f)
-                if (CanMoveToFoundation(game, s, f)) {
-                    TGameState next = state;
-                    MoveToFoundation(next, s, f);
-                    if (Search(next))
-                        return true;
-                }
+        for (const TMove move : LegalMoves(state.Game, Rule)) {
+            TGameState next = state;
+            PlayMove(next, Rule, move);
+            if (Search(next))
+                return true;
         }
-        if (game.Stock.Count > 0)
-            for (int d = 1; d <= Piles; ++d) {
-                TGameState next = state;
-                MoveStockToDiscard(next, d);
-                if (Search(next))
-                    return true;
-            }
         Lost.insert(key);
         return false;
     }
 };
 
 // Plays the solver's moves through the engine; each must be legal, the last must win.
-void ExpectMovesWin(TGameState state, const std::vector<TSolverMove>& moves, RuleType rule)
+void ExpectMovesWin(TGameState state, const std::vector<TMove>& moves, RuleType rule)
 {
-    const int piles = rule == RuleType::Chojin ? 3 : 4;
     bool won = IsWon(state.Game);
     for (std::size_t i = 0; i < moves.size(); ++i) {
         SCOPED_TRACE(testing::Message() << "move " << i + 1);
-        const TSolverMove move = moves[i];
         ASSERT_FALSE(won) << "moves go on after the win";
-        TGame& game = state.Game;
-        if (IsDiscardCode(move.Target)) {
-            ASSERT_EQ(move.Source, StockCode) << "only the stock gives to a discard pile";
-            ASSERT_LE(move.Target, piles) << "discard pile out of play";
-            ASSERT_GT(game.Stock.Count, 0);
-            MoveStockToDiscard(state, move.Target);
-        } else {
-            ASSERT_TRUE(IsFoundationCode(move.Target));
-            ASSERT_TRUE(move.Source == StockCode || (IsDiscardCode(move.Source) && move.Source <= piles));
-            const TCardPile& source = move.Source == StockCode ? game.Stock : game.DiscardPiles[move.Source];
-            ASSERT_GT(source.Count, 0) << "empty source";
-            ASSERT_TRUE(CanMoveToFoundation(game, move.Source, move.Target - 5)) << "illegal move to a foundation";
-            won = MoveToFoundation(state, move.Source, move.Target - 5);
-        }
+        const TMoveOutcome outcome = PlayMove(state, rule, moves[i]);
+        ASSERT_NE(outcome, TMoveOutcome::Illegal)
+            << "illegal move from " << int(moves[i].Source) << " to " << int(moves[i].Target);
+        won = outcome == TMoveOutcome::Won;
     }
     EXPECT_TRUE(won) << "the moves do not win";
 }
@@ -116,24 +88,18 @@ TGameState Dealt(int n, RegularSort sort, RuleType rule, TRandomSource& random)
 // time in four, so that the discard piles grow untidy and some positions are lost.
 void PlayRandomly(TGameState& state, RuleType rule, int moves, TRandomSource& random)
 {
-    const int piles = rule == RuleType::Chojin ? 3 : 4;
     for (int m = 0; m < moves; ++m) {
-        TGame& game = state.Game;
-        std::vector<std::pair<int, int>> toFoundation;
-        for (int s = 1; s <= StockCode; ++s) {
-            if (s > piles && s != StockCode)
-                continue;
-            const TCardPile& pile = s == StockCode ? game.Stock : game.DiscardPiles[s];
-            for (int f = 1; f <= 4 && pile.Count > 0; ++f)
-                if (CanMoveToFoundation(game, s, f))
-                    toFoundation.push_back({s, f});
-        }
+        const TGame& game = state.Game;
+        std::vector<TMove> toFoundation;
+        for (const TMove move : LegalMoves(game, rule))
+            if (!move.ToDiscard())
+                toFoundation.push_back(move);
         if (!toFoundation.empty() && (game.Stock.Count == 0 || random.RandomInt(4) == 0)) {
-            const auto [s, f] = toFoundation[static_cast<std::size_t>(random.RandomInt(static_cast<int>(toFoundation.size())))];
-            if (MoveToFoundation(state, s, f))
+            const TMove move = toFoundation[static_cast<std::size_t>(random.RandomInt(static_cast<int>(toFoundation.size())))];
+            if (PlayMove(state, rule, move) == TMoveOutcome::Won)
                 return;
         } else if (game.Stock.Count > 0) {
-            MoveStockToDiscard(state, random.RandomInt(piles) + 1);
+            MoveStockToDiscard(state, random.RandomInt(PilesInPlay(rule)) + 1);
         } else {
             return;
         }
@@ -218,7 +184,7 @@ TEST_P(SolverAgreementTest, AgreesWithPlainSearchAndItsMovesWin)
         // The satisfiability search on its own, which the solver only calls on hard deals.
         SCOPED_TRACE(testing::Message() << "position " << p << ", satisfiability, stock "
                                         << Faces(state.Game, state.Game.Stock));
-        std::vector<TSolverMove> moves;
+        std::vector<TMove> moves;
         ASSERT_EQ(sat.Solve(state.Game, c.rule, {}, moves), winnable ? TSolveResult::Won : TSolveResult::Lost);
         if (winnable)
             ExpectMovesWin(state, moves, c.rule);
@@ -321,7 +287,7 @@ TEST(SolverTest, SatisfiabilitySearchStopsWhenToldTo)
     std::atomic<bool> stop{true};
     TSatLimits limits;
     limits.Stop = &stop;
-    std::vector<TSolverMove> moves;
+    std::vector<TMove> moves;
     TSatSearch sat;
     EXPECT_EQ(sat.Solve(state.Game, RuleType::Chojin, limits, moves), TSolveResult::Unknown);
     EXPECT_TRUE(moves.empty());

@@ -21,7 +21,7 @@ struct TGameRecord {
     std::uint64_t Game = 0;  // the game's place in the seed's stream, from 1
     std::string Stock;       // face numbers, bottom card first, as --stock takes them
     TSolveResult Result = TSolveResult::Unknown;
-    std::vector<TSolverMove> Moves;
+    std::vector<TMove> Moves;
     std::uint64_t Positions = 0;
     std::uint64_t Conflicts = 0;
     double Ms = 0;

@@ -405,23 +405,13 @@ const char* ResultText(TSolveResult result)
 }
 
 // Replays the solution through the engine's own moves, writing each in words.
-void PrintMoves(TGameState state, const std::vector<TSolverMove>& moves)
+void PrintMoves(TGameState state, RuleType rule, const std::vector<TMove>& moves)
 {
     std::printf("moves:\n");
     int number = 0;
-    for (const TSolverMove& move : moves) {
-        TGame& game = state.Game;
-        const TCardPile& source = move.Source == StockCode ? game.Stock : game.DiscardPiles[move.Source];
-        const std::string card = CardText(game, source.Top());
-        std::string words = move.Source == StockCode ? "stock " + card
-                                                     : "discard " + std::to_string(move.Source) + " (" + card + ")";
-        if (IsDiscardCode(move.Target)) {
-            words += " to discard " + std::to_string(move.Target);
-            MoveStockToDiscard(state, move.Target);
-        } else {
-            words += " to foundation " + std::to_string(move.Target - 5);
-            MoveToFoundation(state, move.Source, move.Target - 5);
-        }
+    for (const TMove& move : moves) {
+        const std::string words = MoveText(state.Game, move);
+        PlayMove(state, rule, move);
         std::printf("%4d. %s\n", ++number, words.c_str());
     }
 }
@@ -439,12 +429,12 @@ TTimed TimedSolve(TSolver& solver, const TGame& game, RuleType rule)
     return timed;
 }
 
-void PrintOne(const TGameState& state, const TTimed& timed, double timeLimit)
+void PrintOne(const TGameState& state, RuleType rule, const TTimed& timed, double timeLimit)
 {
     std::printf("%s in %s (%llu positions searched)\n", ResultText(timed.Solution.Result), TimeText(timed.Ms).c_str(),
                 static_cast<unsigned long long>(timed.Solution.Nodes));
     if (timed.Solution.Result == TSolveResult::Won)
-        PrintMoves(state, timed.Solution.Moves);
+        PrintMoves(state, rule, timed.Solution.Moves);
     else if (timed.Solution.Result == TSolveResult::Lost)
         std::printf("no sequence of moves wins this game\n");
     else
@@ -506,7 +496,7 @@ int RunSeeded(const TArguments& arguments, const TSolverOptions& options, TSolve
         if (Stopping.load())
             return interrupted();
         std::printf("stock (bottom card first): %s\n", StockText(dealer.Game).c_str());
-        PrintOne(dealer, timed, arguments.TimeLimit);
+        PrintOne(dealer, rule, timed, arguments.TimeLimit);
         tally.Add(timed.Solution.Result, timed.Ms);
         tally.Print(stdout);
         FlushOrFail(stdout, "the results");
@@ -682,7 +672,7 @@ int Run(const TArguments& arguments)
             FlushOrFail(stdout, "the results");
             return 130;
         }
-        PrintOne(state, timed, arguments.TimeLimit);
+        PrintOne(state, rule, timed, arguments.TimeLimit);
         FlushOrFail(stdout, "the results");
         return 0;
     }

@@ -1,6 +1,7 @@
 // Mouse play on the built game in a real X session: real pointer input, the
 // cursor the X server shows, and one whole game won with the mouse.
 #include "engine.h"
+#include "solver.h"
 #include "x11_session.h"
 
 #include <QImage>
@@ -10,7 +11,6 @@
 
 #include <cstdlib>
 #include <memory>
-#include <set>
 #include <string>
 #include <vector>
 
@@ -82,135 +82,16 @@ bool AllOneColour(const QImage& image)
     return true;
 }
 
-// A move of the game: From 1-4 a row, 5 the stock; To 1-4 a row, 6-9 a foundation.
-struct TMove {
-    int From, To, Face;
-};
-
-// The winning moves for a stock known from its top card down, found by a
-// search over every position reachable by the rules.
-class TSolver {
-public:
-    TSolver(int n, std::vector<int> stockTopFirst) : N(n), StockCards(std::move(stockTopFirst)) {}
-
-    std::vector<TMove> Solve()
-    {
-        TPosition start;
-        start.Counts = {1, 1, 1, 1};
-        std::vector<TMove> moves;
-        if (!Search(start, moves))
-            moves.clear();
-        return moves;
-    }
-
-private:
-    struct TPosition {
-        std::size_t Next = 0;  // index of the stock's top card
-        std::vector<int> Rows[4];
-        std::vector<int> Counts;
-        std::string Key() const
-        {
-            std::string key = std::to_string(Next) + ":";
-            for (int c : Counts)
-                key += std::to_string(c) + ",";
-            for (const auto& row : Rows) {
-                key += "|";
-                for (int face : row)
-                    key += std::to_string(face) + ",";
-            }
-            return key;
-        }
-    };
-
-    bool Takes(const TPosition& p, int f, int face) const
-    {
-        const int count = p.Counts[static_cast<std::size_t>(f - 1)];
-        return count < N && face % N == (f * (count + 1)) % N;
-    }
-    bool Won(const TPosition& p) const
-    {
-        for (int c : p.Counts)
-            if (c != N)
-                return false;
-        return true;
-    }
-    bool Search(const TPosition& p, std::vector<TMove>& moves)
-    {
-        if (Won(p))
-            return true;
-        if (!Seen.insert(p.Key()).second)
-            return false;
-        const auto tryMove = [&](const TMove& move, const TPosition& next) {
-            moves.push_back(move);
-            if (Search(next, moves))
-                return true;
-            moves.pop_back();
-            return false;
-        };
-        for (int f = 1; f <= 4; ++f) {
-            if (p.Next < StockCards.size() && Takes(p, f, StockCards[p.Next])) {
-                TPosition next = p;
-                ++next.Next;
-                ++next.Counts[static_cast<std::size_t>(f - 1)];
-                if (tryMove({5, 5 + f, StockCards[p.Next]}, next))
-                    return true;
-            }
-            for (int d = 1; d <= 4; ++d) {
-                const auto& row = p.Rows[d - 1];
-                if (!row.empty() && Takes(p, f, row.back())) {
-                    TPosition next = p;
-                    next.Rows[d - 1].pop_back();
-                    ++next.Counts[static_cast<std::size_t>(f - 1)];
-                    if (tryMove({d, 5 + f, row.back()}, next))
-                        return true;
-                }
-            }
-        }
-        if (p.Next < StockCards.size())
-            for (int d = 1; d <= 4; ++d) {
-                TPosition next = p;
-                next.Rows[d - 1].push_back(StockCards[p.Next]);
-                ++next.Next;
-                if (tryMove({5, d, StockCards[p.Next]}, next))
-                    return true;
-            }
-        return false;
-    }
-
-    int N;
-    std::vector<int> StockCards;
-    std::set<std::string> Seen;
-};
-
-// The test's own search, proved on winnable deals by replaying its answer
-// through the game's rules.
-TEST(PlaySolverTest, ItsAnswerWinsARegularSortDealUnderTheRules)
+// The game whose stock was learnt from the table, top card first.
+TGameState GameOfStock(int n, const std::vector<int>& stockTopFirst)
 {
-    for (std::uint32_t seed = 1; seed <= 40; ++seed) {
-        SCOPED_TRACE("seed " + std::to_string(seed));
-        TGameState state{};
-        SetMaxNumber(state.Game, 5);
-        TStdRandom random(seed);
-        NewDeal(state, RegularSort::On, RuleType::Standard, random);
-        std::vector<int> stock;
-        for (int k = state.Game.Stock.Count; k >= 1; --k)
-            stock.push_back(FaceNumber(state.Game, state.Game.Stock.Cards[k]));
-        const std::vector<TMove> moves = TSolver(5, stock).Solve();
-        ASSERT_FALSE(moves.empty());
-        bool won = false;
-        for (const TMove& move : moves) {
-            ASSERT_FALSE(won) << "moves after the win";
-            if (move.To <= 4) {
-                ASSERT_EQ(move.From, 5);
-                ASSERT_EQ(FaceNumber(state.Game, state.Game.Stock.Top()), move.Face);
-                MoveStockToDiscard(state, move.To);
-                continue;
-            }
-            ASSERT_TRUE(CanMoveToFoundation(state.Game, move.From, move.To - 5));
-            won = MoveToFoundation(state, move.From, move.To - 5);
-        }
-        EXPECT_TRUE(won);
-    }
+    TGameState state{};
+    SetMaxNumber(state.Game, n);
+    for (auto face = stockTopFirst.rbegin(); face != stockTopFirst.rend(); ++face)
+        Push(state.Game.Stock, static_cast<TByte>(*face % n));
+    state.Game.SavedStock = state.Game.Stock;
+    StartGame(state);
+    return state;
 }
 
 class PlayX11Test : public ::testing::Test {
@@ -499,16 +380,21 @@ TEST_F(PlayX11Test, AWholeGameWonWithTheMouse)
     for (int f = 1; f <= 4; ++f)
         foundationsAtStart.push_back(SettledShot(Foundation(f)));
 
-    const std::vector<TMove> moves = TSolver(n, stock).Solve();
-    ASSERT_FALSE(moves.empty()) << "no win found for a Regular Sort deal";
+    // The solver's winning line, played on a copy to know each card it moves.
+    TGameState game = GameOfStock(n, stock);
+    const TSolution solution = Solve(game.Game, RuleType::Standard);
+    ASSERT_EQ(solution.Result, TSolveResult::Won) << "no win found for a Regular Sort deal";
+    const std::vector<TMove>& moves = solution.Moves;
 
     for (std::size_t k = 0; k < moves.size(); ++k) {
-        const TMove& move = moves[k];
-        SCOPED_TRACE("move " + std::to_string(k + 1) + " from " + std::to_string(move.From) + " to " +
-                     std::to_string(move.To));
-        const QPoint from = move.From == 5 ? At(Stock) : At(Row(move.From));
-        const QPoint to = move.To > 5 ? At(Foundation(move.To - 5)) : At(Row(move.To));
-        ASSERT_EQ(Press(from), move.Face) << "the table holds other cards than the search expected";
+        const TMove move = moves[k];
+        SCOPED_TRACE("move " + std::to_string(k + 1) + ": " + MoveText(game.Game, move));
+        const TCardPile& source = move.FromStock() ? game.Game.Stock : game.Game.DiscardPiles[move.Source];
+        const int face = FaceNumber(game.Game, source.Top());
+        ASSERT_NE(PlayMove(game, RuleType::Standard, move), TMoveOutcome::Illegal);
+        const QPoint from = move.FromStock() ? At(Stock) : At(Row(move.Source));
+        const QPoint to = move.ToDiscard() ? At(Row(move.Target)) : At(Foundation(move.Foundation()));
+        ASSERT_EQ(Press(from), face) << "the table holds other cards than the solver expected";
         if (k + 1 < moves.size()) {
             DropOnTaker(to, n);
             continue;
