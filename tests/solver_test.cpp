@@ -116,22 +116,17 @@ struct TVariant {
 std::vector<TVariant> Variants()
 {
     TSolverOptions none;
-    none.UseTable = none.UseForcedMoves = none.UseOrderProof = none.UseBuriedProof = none.UseReachProof =
-        none.UseSymmetry = none.UseMoveOrder = false;
+    none.UseTable = none.UseForcedMoves = none.UseReachProof = none.UseSymmetry = none.UseMoveOrder = false;
     std::vector<TVariant> variants{{"all", TSolverOptions{}}};
     TSolverOptions table = none;
     table.UseTable = true;
     variants.push_back({"table", table});
-    TSolverOptions forced = table, order = table, buried = table, reach = table, symmetry = table, moveOrder = table;
+    TSolverOptions forced = table, reach = table, symmetry = table, moveOrder = table;
     forced.UseForcedMoves = true;
-    order.UseOrderProof = true;
-    buried.UseBuriedProof = true;
     reach.UseReachProof = true;
     symmetry.UseSymmetry = true;
     moveOrder.UseMoveOrder = true;
     variants.push_back({"forced moves", forced});
-    variants.push_back({"order proof", order});
-    variants.push_back({"buried proof", buried});
     variants.push_back({"reach proof", reach});
     variants.push_back({"symmetry", symmetry});
     variants.push_back({"move order", moveOrder});
@@ -178,8 +173,7 @@ TEST_P(SolverAgreementTest, AgreesWithPlainSearchAndItsMovesWin)
             ASSERT_EQ(solution.Result, winnable ? TSolveResult::Won : TSolveResult::Lost);
             if (winnable)
                 ExpectMovesWin(state, solution.Moves, c.rule);
-            fired[v] += solution.ForcedMoves + solution.OrderProofs + solution.BuriedProofs + solution.ReachProofs +
-                         solution.SymmetrySkips + solution.OrderSkips;
+            fired[v] += solution.ForcedMoves + solution.ReachProofs + solution.SymmetrySkips + solution.OrderSkips;
         }
         // The satisfiability search on its own, which the solver only calls on hard deals.
         SCOPED_TRACE(testing::Message() << "position " << p << ", satisfiability, stock "
@@ -320,43 +314,35 @@ TEST(SolverTest, ShuffledDealsWithThreeDividingNAreLostAtOnce)
         }
 }
 
-// Small positions where one proof of loss applies, each also lost by plain search.
+// Small lost positions, each also lost by plain search, that the reach proof
+// sees through at the first position searched.
 TEST(SolverTest, ProofsOfLossSeeThroughAtOnce)
 {
     struct Case {
         const char* name;
         const char* position;
-        bool order, buried, reach;
     } cases[] = {
         // Foundation 1 waits for 4 and then 5, but the pile holds 5 on 4.
-        {"pinned cards in the wrong order in one pile", "n 5 / f1 3 / f2 5 / f3 5 / f4 5 / d1 4 5", true, false, false},
+        {"pinned cards in the wrong order in one pile", "n 5 / f1 3 / f2 5 / f3 5 / f4 5 / d1 4 5"},
         // 6 lies on 1 and 3 on 4; foundation 1 takes 4 before 6, foundation 2 1 before 3.
         {"pinned cards in a cycle through two piles and two foundations",
-         "n 7 / f1 3 / f2 3 / f3 7 / f4 7 / d1 1 6 / d2 4 3 / stock 5 5 7 7", true, false, false},
+         "n 7 / f1 3 / f2 3 / f3 7 / f4 7 / d1 1 6 / d2 4 3 / stock 5 5 7 7"},
         // Both 3s lie under 5s, and foundations 1 and 4 each take a 3 before their 5.
         {"every card of a value below a card that needs it first",
-         "n 5 / f1 2 / f2 5 / f3 5 / f4 1 / d1 3 5 / d2 3 5 / stock 1 2 4", false, true, false},
+         "n 5 / f1 2 / f2 5 / f3 5 / f4 1 / d1 3 5 / d2 3 5 / stock 1 2 4"},
         // Each 5 lies on the one card its foundation needs first, a different one
         // on each: no cycle of single cards, and no one value buried everywhere.
         {"each card of a value on the card its own foundation needs first",
-         "n 5 / f1 3 / f2 5 / f3 3 / f4 3 / d1 4 5 / d2 2 5 / d3 1 5", false, false, true},
+         "n 5 / f1 3 / f2 5 / f3 3 / f4 3 / d1 4 5 / d2 2 5 / d3 1 5"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const TGameState state = Position(c.position);
         ASSERT_FALSE(TPlainSearch(RuleType::Standard).Winnable(state));
-        // The default proofs see every one of these at once too.
-        const TSolution plain = Solve(state.Game, RuleType::Standard);
-        EXPECT_EQ(plain.Result, TSolveResult::Lost);
-        EXPECT_EQ(plain.Nodes, 1u);
-        TSolverOptions every;
-        every.UseOrderProof = every.UseBuriedProof = every.UseReachProof = true;
-        const TSolution solution = Solve(state.Game, RuleType::Standard, every);
+        const TSolution solution = Solve(state.Game, RuleType::Standard);
         EXPECT_EQ(solution.Result, TSolveResult::Lost);
         EXPECT_EQ(solution.Nodes, 1u);
-        EXPECT_EQ(solution.OrderProofs > 0, c.order);
-        EXPECT_EQ(solution.BuriedProofs > 0, c.buried);
-        EXPECT_EQ(solution.ReachProofs > 0, c.reach);
+        EXPECT_GT(solution.ReachProofs, 0u);
     }
 }
 

@@ -1,14 +1,17 @@
 // Exact solver: whether a position can still be won, and a winning sequence of
-// moves in the engine's own move codes.
+// moves; several searches side by side, the first to decide answering.
 #pragma once
 
 #include "moves.h"
 
 #include <atomic>
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <vector>
+
+class TSearchPool;
 
 enum class TSolveResult : TByte { Won, Lost, Unknown };
 
@@ -42,10 +45,6 @@ struct TSolverOptions {
     // Each shortcut can be switched off, so tests can hold it against plain search.
     bool UseTable = true;
     bool UseForcedMoves = true;
-    // The reach proof sees every loss that the order and buried proofs see, and
-    // more, so those two are off unless asked for.
-    bool UseOrderProof = false;  // pinned cards that must come first in a cycle
-    bool UseBuriedProof = false; // every card of one value below cards that need it
     bool UseReachProof = true;   // some card or slot unreachable even with the stock free
     bool UseSymmetry = true;     // one move only onto identical discard piles
     bool UseMoveOrder = true;    // one order only of moves that commute
@@ -58,8 +57,6 @@ struct TSolution {
     std::uint64_t Conflicts = 0;     // conflicts of the satisfiability searches
     // How often each shortcut applied, so tests can tell that they ran.
     std::uint64_t ForcedMoves = 0;
-    std::uint64_t OrderProofs = 0;
-    std::uint64_t BuriedProofs = 0;
     std::uint64_t ReachProofs = 0;
     std::uint64_t TableHits = 0;
     std::uint64_t SymmetrySkips = 0;
@@ -82,13 +79,17 @@ public:
 
 private:
     struct TSearch;
-    struct TPool;
     TSolverOptions Settings;
+    std::atomic<bool> Decided{false};  // some search has decided this solve
     std::vector<std::unique_ptr<TSearch>> Searches;
-    std::unique_ptr<TPool> Pool;  // threads for the searches after the first
-    void StartHelper(TSearch& search);
+    std::unique_ptr<TSearchPool> Pool;  // threads for the searches after the first
+    // The solve under way, which the helpers read.
+    struct TRound {
+        const TGame* Game = nullptr;
+        RuleType Rule = RuleType::Standard;
+        std::chrono::steady_clock::time_point Deadline;
+    } Current;
     void WakeHelpers(bool satisfiability);
-    void StopHelpers();
 };
 
 // A fresh solver for one position.

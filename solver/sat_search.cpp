@@ -192,59 +192,65 @@ struct TSlot {
     int Position;
 };
 
-}  // namespace
+// The events of the rest of a game and, once encoded, the variables that
+// decoding reads.
+struct TProblem {
+    int Stock = 0;  // cards in the stock
+    int Piles = 0;
+    std::array<int, 5> Filled{};     // foundation counts now
+    std::array<int, 5> PileCount{};  // discard pile counts now
+    std::vector<TCard> Cards;     // the stock's from its top down, then the piles'
+    std::vector<TSlot> Slots;
+    std::array<std::vector<int>, 5> Chain;  // each foundation's empty slots, in order
+    std::vector<std::vector<int>> SlotsOf, CardsOf;  // of each value
+    std::vector<TRank> Turn, Play, Fill;
+    std::vector<std::vector<int>> Takes;  // Takes[c][s]: card c fills slot s
+    std::vector<std::array<int, 5>> On;   // On[c][d]: card c lies on pile d at some time
+    int Ranks() const { return Stock + static_cast<int>(Cards.size()); }
+};
 
-TSatSearch::TSatSearch() = default;
-TSatSearch::~TSatSearch() = default;
-
-void TSatSearch::Release()
+TProblem Events(const TGame& game, RuleType ruleType)
 {
-    Kept.reset();
+    TProblem problem;
+    const int n = game.MaxNumber;
+    problem.Piles = PilesInPlay(ruleType);
+    problem.Stock = game.Stock.Count;
+    for (int i = 0; i < problem.Stock; ++i)
+        problem.Cards.push_back({game.Stock.Cards[problem.Stock - i], i, 0, 0});
+    for (int d = 1; d <= problem.Piles; ++d) {
+        problem.PileCount[d] = game.DiscardPiles[d].Count;
+        for (int h = 1; h <= game.DiscardPiles[d].Count; ++h)
+            problem.Cards.push_back({game.DiscardPiles[d].Cards[h], -1, d, h});
+    }
+    problem.SlotsOf.resize(static_cast<std::size_t>(n));
+    problem.CardsOf.resize(static_cast<std::size_t>(n));
+    for (int f = 1; f <= 4; ++f) {
+        problem.Filled[f] = game.Foundations[f].Count;
+        for (int j = game.Foundations[f].Count + 1; j <= n; ++j) {
+            const int slot = static_cast<int>(problem.Slots.size());
+            problem.Chain[f].push_back(slot);
+            problem.SlotsOf[static_cast<std::size_t>((f * j) % n)].push_back(slot);
+            problem.Slots.push_back({f, j});
+        }
+    }
+    for (std::size_t c = 0; c < problem.Cards.size(); ++c)
+        problem.CardsOf[problem.Cards[c].Value].push_back(static_cast<int>(c));
+    return problem;
 }
 
-TSolveResult TSatSearch::Solve(const TGame& game, RuleType ruleType, const TSatLimits& limits,
-                               std::vector<TMove>& moves)
+// Poses the problem to the solver; false when told to stop first.
+bool Encode(TProblem& problem, TClauses& clauses, TStopper& stopper)
 {
-    moves.clear();
-    Release();
-    Learnt = 0;
-    const int n = game.MaxNumber;
-    const int piles = PilesInPlay(ruleType);
-    if (piles == 3 && game.DiscardPiles[4].Count > 0)
-        return TSolveResult::Lost;  // those cards can never move again
-    const int stock = game.Stock.Count;
-    std::vector<TCard> cards;
-    for (int i = 0; i < stock; ++i)
-        cards.push_back({game.Stock.Cards[stock - i], i, 0, 0});
-    for (int d = 1; d <= piles; ++d)
-        for (int h = 1; h <= game.DiscardPiles[d].Count; ++h)
-            cards.push_back({game.DiscardPiles[d].Cards[h], -1, d, h});
-    std::vector<TSlot> slots;
-    std::vector<std::vector<int>> slotsOf(static_cast<std::size_t>(n)), cardsOf(static_cast<std::size_t>(n));
-    std::array<std::vector<int>, 5> chain;  // each foundation's empty slots, in order
-    for (int f = 1; f <= 4; ++f)
-        for (int j = game.Foundations[f].Count + 1; j <= n; ++j) {
-            chain[f].push_back(static_cast<int>(slots.size()));
-            slotsOf[static_cast<std::size_t>((f * j) % n)].push_back(static_cast<int>(slots.size()));
-            slots.push_back({f, j});
-        }
-    for (std::size_t c = 0; c < cards.size(); ++c)
-        cardsOf[cards[c].Value].push_back(static_cast<int>(c));
-    for (int v = 0; v < n; ++v)
-        if (slotsOf[static_cast<std::size_t>(v)].size() != cardsOf[static_cast<std::size_t>(v)].size())
-            return TSolveResult::Lost;
-    if (cards.empty())
-        return TSolveResult::Won;
-
-    Kept = std::make_unique<CaDiCaL::Solver>();
-    if (limits.TunedForWins)
-        Kept->configure("sat");
-    TClauses clauses(*Kept);
-    TEncoder encode(clauses, stock + static_cast<int>(cards.size()));
-    // Encoding takes a while too: it stops as soon as another search has decided.
-    TStopper stopper(limits);
+    TEncoder encode(clauses, problem.Ranks());
+    const int stock = problem.Stock;
+    const std::vector<TCard>& cards = problem.Cards;
     const int count = static_cast<int>(cards.size());
-    std::vector<TRank> turn(static_cast<std::size_t>(stock)), play(cards.size()), fill(slots.size());
+    auto& turn = problem.Turn;
+    auto& play = problem.Play;
+    auto& fill = problem.Fill;
+    turn.resize(static_cast<std::size_t>(stock));
+    play.resize(cards.size());
+    fill.resize(problem.Slots.size());
     for (auto& rank : turn)
         rank = encode.Rank();
     for (auto& rank : play)
@@ -254,16 +260,17 @@ TSolveResult TSatSearch::Solve(const TGame& game, RuleType ruleType, const TSatL
     for (int i = 0; i + 1 < stock; ++i)
         encode.Before(0, turn[i], turn[i + 1]);
     for (int f = 1; f <= 4; ++f)
-        for (std::size_t k = 0; k + 1 < chain[f].size(); ++k)
-            encode.Before(0, fill[chain[f][k]], fill[chain[f][k + 1]]);
+        for (std::size_t k = 0; k + 1 < problem.Chain[f].size(); ++k)
+            encode.Before(0, fill[problem.Chain[f][k]], fill[problem.Chain[f][k + 1]]);
 
-    // takes[c][s]: card c fills slot s, a matching within each value.
-    std::vector<std::vector<int>> takes(cards.size(), std::vector<int>(slots.size(), 0));
-    for (int v = 0; v < n; ++v) {
+    // Each card fills one slot of its value: a matching within each value.
+    auto& takes = problem.Takes;
+    takes.assign(cards.size(), std::vector<int>(problem.Slots.size(), 0));
+    for (std::size_t v = 0; v < problem.CardsOf.size(); ++v) {
         if (stopper.terminate())
-            return TSolveResult::Unknown;
-        const auto& ofCards = cardsOf[static_cast<std::size_t>(v)];
-        const auto& ofSlots = slotsOf[static_cast<std::size_t>(v)];
+            return false;
+        const auto& ofCards = problem.CardsOf[v];
+        const auto& ofSlots = problem.SlotsOf[v];
         for (int c : ofCards)
             for (int s : ofSlots)
                 takes[c][s] = clauses.New();
@@ -286,10 +293,11 @@ TSolveResult TSatSearch::Solve(const TGame& game, RuleType ruleType, const TSatL
             }
     }
 
-    // on[c][d]: card c lies on pile d at some time. A stock card laid on a pile
-    // stays past the next turn (one played sooner may as well go from the
-    // stock), and the last stock card stays on the stock (a pile gains it nothing).
-    std::vector<std::array<int, 5>> on(cards.size());
+    // A stock card laid on a pile stays past the next turn (one played sooner
+    // may as well go from the stock), and the last stock card stays on the stock
+    // (a pile gains it nothing).
+    auto& on = problem.On;
+    on.resize(cards.size());
     for (int c = 0; c < count; ++c) {
         const TCard& card = cards[c];
         on[c].fill(-clauses.True);
@@ -302,18 +310,18 @@ TSolveResult TSatSearch::Solve(const TGame& game, RuleType ruleType, const TSatL
             continue;
         const int direct = clauses.New();
         std::vector<int> where{direct};
-        for (int d = 1; d <= piles; ++d)
+        for (int d = 1; d <= problem.Piles; ++d)
             where.push_back(on[c][d] = clauses.New());
         clauses.ExactlyOne(where);
         encode.Before(direct, play[c], turn[card.Turn + 1]);
-        for (int d = 1; d <= piles; ++d)
+        for (int d = 1; d <= problem.Piles; ++d)
             encode.Before(on[c][d], turn[card.Turn + 1], play[c]);
     }
     // Piles now empty are interchangeable: pile d is first used after the one before it.
     {
         std::vector<int> empty;
-        for (int d = 1; d <= piles; ++d)
-            if (game.DiscardPiles[d].Count == 0)
+        for (int d = 1; d <= problem.Piles; ++d)
+            if (problem.PileCount[d] == 0)
                 empty.push_back(d);
         std::array<int, 5> usedBefore;
         usedBefore.fill(-clauses.True);
@@ -337,7 +345,7 @@ TSolveResult TSatSearch::Solve(const TGame& game, RuleType ruleType, const TSatL
     // on, or y goes before x.
     for (int x = 0; x < count; ++x) {
         if (stopper.terminate())
-            return TSolveResult::Unknown;
+            return false;
         for (int y = 0; y < count; ++y) {
             const TCard &lower = cards[x], &upper = cards[y];
             if (upper.Turn == stock - 1 && upper.Turn >= 0)
@@ -353,7 +361,7 @@ TSolveResult TSatSearch::Solve(const TGame& game, RuleType ruleType, const TSatL
             const int gone = clauses.New(), under = clauses.New();
             encode.Before(gone, play[x], turn[upper.Turn + 1]);
             encode.Before(under, play[y], play[x]);
-            for (int d = 1; d <= piles; ++d) {
+            for (int d = 1; d <= problem.Piles; ++d) {
                 if (on[x][d] == -clauses.True)
                     continue;
                 if (on[x][d] == clauses.True)
@@ -363,7 +371,108 @@ TSolveResult TSatSearch::Solve(const TGame& game, RuleType ruleType, const TSatL
             }
         }
     }
+    return true;
+}
 
+// The moves of the solver's solution in rank order; at equal ranks no ordering
+// binds, so any order is a line of play. Each move is checked against the rules
+// as it is made: Unknown if one breaks them, which the ranks forbid.
+TSolveResult Decode(const TProblem& problem, TClauses& clauses, std::vector<TMove>& moves)
+{
+    TEncoder encode(clauses, problem.Ranks());
+    const std::vector<TCard>& cards = problem.Cards;
+    const int count = static_cast<int>(cards.size());
+    struct TEvent {
+        int Rank;
+        int Card;
+        bool IsTurn;
+    };
+    std::vector<TEvent> events;
+    std::vector<int> slotOf(cards.size(), -1), pileOf(cards.size(), 0);
+    for (int c = 0; c < count; ++c) {
+        events.push_back({encode.Value(problem.Play[c]), c, false});
+        if (cards[c].Turn > 0)
+            events.push_back({encode.Value(problem.Turn[cards[c].Turn]), c, true});
+        for (std::size_t s = 0; s < problem.Slots.size(); ++s)
+            if (problem.Takes[c][s] != 0 && clauses.Holds(problem.Takes[c][s]))
+                slotOf[c] = static_cast<int>(s);
+        for (int d = 1; d <= problem.Piles; ++d)
+            if (clauses.Holds(problem.On[c][d]))
+                pileOf[c] = d;
+    }
+    std::stable_sort(events.begin(), events.end(), [](const TEvent& a, const TEvent& b) { return a.Rank < b.Rank; });
+    std::array<std::vector<int>, 5> pile;
+    for (int c = 0; c < count; ++c)
+        if (cards[c].Turn < 0)
+            pile[cards[c].Pile].push_back(c);  // bottom first, as listed
+    std::array<int, 5> filled = problem.Filled;
+    int shown = problem.Stock > 0 ? 0 : -1;  // the card on top of the stock
+    for (const TEvent& event : events) {
+        if (event.IsTurn) {
+            const int c = shown;
+            if (c >= 0) {
+                if (pileOf[c] == 0)
+                    return TSolveResult::Unknown;
+                moves.push_back(TMove::StockToDiscard(pileOf[c]));
+                pile[pileOf[c]].push_back(c);
+            }
+            shown = event.Card;
+            continue;
+        }
+        const int c = event.Card;
+        if (slotOf[c] < 0)
+            return TSolveResult::Unknown;
+        const TSlot& slot = problem.Slots[slotOf[c]];
+        if (filled[slot.Foundation] + 1 != slot.Position)
+            return TSolveResult::Unknown;
+        filled[slot.Foundation] = slot.Position;
+        if (c == shown) {
+            moves.push_back(TMove::StockToFoundation(slot.Foundation));
+            shown = -1;
+        } else {
+            const int d = pileOf[c];
+            if (d == 0 || pile[d].empty() || pile[d].back() != c)
+                return TSolveResult::Unknown;
+            pile[d].pop_back();
+            moves.push_back(TMove::DiscardToFoundation(d, slot.Foundation));
+        }
+    }
+    return TSolveResult::Won;
+}
+
+}  // namespace
+
+TSatSearch::TSatSearch() = default;
+TSatSearch::~TSatSearch() = default;
+
+void TSatSearch::Release()
+{
+    Kept.reset();
+}
+
+TSolveResult TSatSearch::Solve(const TGame& game, RuleType ruleType, const TSatLimits& limits,
+                               std::vector<TMove>& moves)
+{
+    moves.clear();
+    Release();
+    Learnt = 0;
+    if (PilesInPlay(ruleType) == 3 && game.DiscardPiles[4].Count > 0)
+        return TSolveResult::Lost;  // those cards can never move again
+    TProblem problem = Events(game, ruleType);
+    for (std::size_t v = 0; v < problem.CardsOf.size(); ++v)
+        if (problem.SlotsOf[v].size() != problem.CardsOf[v].size())
+            return TSolveResult::Lost;
+    if (problem.Cards.empty())
+        return TSolveResult::Won;
+
+    Kept = std::make_unique<CaDiCaL::Solver>();
+    if (limits.TunedForWins)
+        Kept->configure("sat");
+    TClauses clauses(*Kept);
+    // Encoding takes a while too: it stops as soon as another search has decided.
+    TStopper stopper(limits);
+    if (!Encode(problem, clauses, stopper))
+        return TSolveResult::Unknown;
     clauses.Solver.connect_terminator(&stopper);
     TLearnCounter counter(Learnt);
     clauses.Solver.connect_learner(&counter);
@@ -376,65 +485,8 @@ TSolveResult TSatSearch::Solve(const TGame& game, RuleType ruleType, const TSatL
         return TSolveResult::Lost;
     if (answer != 10)
         return TSolveResult::Unknown;
-
-    // The moves in rank order; at equal ranks no ordering binds, so any order
-    // is a line of play. Each move is checked against the rules as it is made.
-    struct TEvent {
-        int Rank;
-        int Card;
-        bool IsTurn;
-    };
-    std::vector<TEvent> events;
-    std::vector<int> slotOf(cards.size(), -1), pileOf(cards.size(), 0);
-    for (int c = 0; c < count; ++c) {
-        events.push_back({encode.Value(play[c]), c, false});
-        if (cards[c].Turn > 0)
-            events.push_back({encode.Value(turn[cards[c].Turn]), c, true});
-        for (std::size_t s = 0; s < slots.size(); ++s)
-            if (takes[c][s] != 0 && clauses.Holds(takes[c][s]))
-                slotOf[c] = static_cast<int>(s);
-        for (int d = 1; d <= piles; ++d)
-            if (clauses.Holds(on[c][d]))
-                pileOf[c] = d;
-    }
-    std::stable_sort(events.begin(), events.end(), [](const TEvent& a, const TEvent& b) { return a.Rank < b.Rank; });
-    std::array<std::vector<int>, 5> pile;
-    for (int c = 0; c < count; ++c)
-        if (cards[c].Turn < 0)
-            pile[cards[c].Pile].push_back(c);  // bottom first, as listed
-    std::array<int, 5> filled{};
-    for (int f = 1; f <= 4; ++f)
-        filled[f] = game.Foundations[f].Count;
-    int shown = stock > 0 ? 0 : -1;  // the card on top of the stock
-    for (const TEvent& event : events) {
-        if (event.IsTurn) {
-            const int c = shown;
-            if (c >= 0) {
-                if (pileOf[c] == 0)
-                    return TSolveResult::Unknown;  // cannot happen: the ranks forbid it
-                moves.push_back({StockCode, static_cast<TByte>(pileOf[c])});
-                pile[pileOf[c]].push_back(c);
-            }
-            shown = event.Card;
-            continue;
-        }
-        const int c = event.Card;
-        if (slotOf[c] < 0)
-            return TSolveResult::Unknown;
-        const TSlot& slot = slots[slotOf[c]];
-        if (filled[slot.Foundation] + 1 != slot.Position)
-            return TSolveResult::Unknown;
-        filled[slot.Foundation] = slot.Position;
-        if (c == shown) {
-            moves.push_back({StockCode, FoundationCode(slot.Foundation)});
-            shown = -1;
-        } else {
-            const int d = pileOf[c];
-            if (d == 0 || pile[d].empty() || pile[d].back() != c)
-                return TSolveResult::Unknown;
-            pile[d].pop_back();
-            moves.push_back({static_cast<TByte>(d), FoundationCode(slot.Foundation)});
-        }
-    }
-    return TSolveResult::Won;
+    const TSolveResult result = Decode(problem, clauses, moves);
+    if (result != TSolveResult::Won)
+        moves.clear();
+    return result;
 }

@@ -1,0 +1,182 @@
+// The solver: searches side by side on threads, each under its own move
+// ordering or as one satisfiability problem, the first to decide stopping the rest.
+#include "solver.h"
+
+#include "depth_first_search.h"
+#include "sat_search.h"
+#include "thread_pool.h"
+
+#include <algorithm>
+#include <exception>
+#include <utility>
+
+namespace {
+
+// The first search wakes the others after this many positions: most reverse-play
+// deals are decided sooner, before the others could have started; any other deal
+// gains from them from its start.
+constexpr std::uint64_t HelpAfter = 64;
+// Posing a deal as a satisfiability problem takes tens of milliseconds; deals
+// that the depth-first searches decide sooner never pay for it.
+constexpr std::uint64_t SatHelpAfter = 65536;
+// Conflicts of the satisfiability search allowed for each position of the node
+// limit: about as long on the clock as the depth-first searches take for theirs.
+constexpr std::uint64_t NodesPerConflict = 10;
+
+constexpr int DepthFirstGroup = 0;
+constexpr int SatisfiabilityGroup = 1;
+
+}  // namespace
+
+// One of the searches side by side, of either kind.
+struct TSolver::TSearch {
+    bool Satisfiability = false;  // poses the position as one satisfiability problem
+    bool TunedForWins = false;    // and with the SAT solver's settings for satisfiable problems
+    TDepthFirstSearch DepthFirst;
+    TSatSearch Sat;
+    std::vector<TMove> SatMoves;
+    std::uint64_t Conflicts = 0;  // the satisfiability search's
+    TSolveResult Result = TSolveResult::Unknown;
+    std::exception_ptr Failure;  // on a helper's thread, handed to the caller
+
+    std::uint64_t Nodes() const { return Satisfiability ? 0 : DepthFirst.Nodes; }
+    const std::vector<TMove>& Moves() const { return Satisfiability ? SatMoves : DepthFirst.Moves(); }
+
+    // Result and Failure, never an exception.
+    void Run(const TGame& game, RuleType ruleType, std::chrono::steady_clock::time_point deadline)
+    {
+        try {
+            Result = Satisfiability ? RunSatisfiability(game, ruleType, deadline)
+                                    : DepthFirst.Solve(game, ruleType, deadline);
+        } catch (...) {
+            Failure = std::current_exception();
+        }
+    }
+
+    TSolveResult RunSatisfiability(const TGame& game, RuleType ruleType, std::chrono::steady_clock::time_point deadline)
+    {
+        const TSolverOptions& options = DepthFirst.Options;
+        TSatLimits limits;
+        if (options.MaxNodes != 0)
+            limits.MaxConflicts = static_cast<std::int64_t>(std::max<std::uint64_t>(1, options.MaxNodes / NodesPerConflict));
+        limits.UseDeadline = options.MaxSeconds > 0;
+        limits.Deadline = deadline;
+        limits.Stop = DepthFirst.Stop;
+        limits.Cancel = options.Cancel;
+        limits.MemoryLimit = options.MemoryLimit;
+        limits.TunedForWins = TunedForWins;
+        const TSolveResult result = Sat.Solve(game, ruleType, limits, SatMoves);
+        Conflicts = Sat.Conflicts();
+        return result;
+    }
+};
+
+TSolver::TSolver(const TSolverOptions& options) : Settings(options)
+{
+    const int threads = std::clamp(options.Threads, 1, MaxThreads);
+    // From four threads on, two satisfiability searches, one under each of the
+    // SAT solver's settings, whose slow deals differ; with two or three, the one
+    // settings that do better alone.
+    const int satisfiability = !options.UseSatisfiability || threads < 2 ? 0 : threads >= 4 ? 2 : 1;
+    const int depthFirst = threads - satisfiability;
+    for (int t = 0; t < threads; ++t) {
+        Searches.push_back(std::make_unique<TSearch>());
+        TSearch& search = *Searches.back();
+        search.DepthFirst.Options = options;
+        search.DepthFirst.Options.TableEntries =
+            std::max<std::size_t>(16, options.TableEntries / static_cast<std::size_t>(depthFirst));
+        search.DepthFirst.SetFlavor(t);
+        search.Satisfiability = t >= depthFirst;
+        search.TunedForWins = search.Satisfiability && t == threads - 1;
+        if (threads > 1)
+            search.DepthFirst.Stop = &Decided;
+    }
+    if (threads == 1)
+        return;
+    Pool = std::make_unique<TSearchPool>();
+    Searches[0]->DepthFirst.WakeHelpers = [this](bool sat) { WakeHelpers(sat); };
+    for (int t = 1; t < threads; ++t) {
+        TSearch& search = *Searches[static_cast<std::size_t>(t)];
+        const auto work = [this, &search] {
+            search.Run(*Current.Game, Current.Rule, Current.Deadline);
+            if (search.Result != TSolveResult::Unknown || search.Failure)
+                Decided.store(true, std::memory_order_relaxed);
+        };
+        // Once the caller has its answer: it reads nothing of this.
+        const auto afterwards = [&search] { search.Sat.Release(); };
+        Pool->Add(search.Satisfiability ? SatisfiabilityGroup : DepthFirstGroup, work, afterwards);
+    }
+}
+
+TSolver::~TSolver()
+{
+    // The helpers use the searches: they go first.
+    Pool.reset();
+}
+
+void TSolver::WakeHelpers(bool satisfiability)
+{
+    if (Decided.load(std::memory_order_relaxed))
+        return;
+    Pool->Wake(satisfiability ? SatisfiabilityGroup : DepthFirstGroup);
+}
+
+TSolution TSolver::Solve(const TGame& game, RuleType ruleType)
+{
+    const auto deadline = std::chrono::steady_clock::now() +
+                          std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                              std::chrono::duration<double>(std::max(0.0, Settings.MaxSeconds)));
+    TSearch& first = *Searches[0];
+    if (Pool) {
+        for (std::size_t t = 1; t < Searches.size(); ++t) {
+            Searches[t]->Result = TSolveResult::Unknown;
+            Searches[t]->DepthFirst.Nodes = 0;
+            Searches[t]->Conflicts = 0;
+        }
+        Decided.store(false);
+        Current = {&game, ruleType, deadline};
+        first.DepthFirst.WakeAt = HelpAfter;
+        first.DepthFirst.SatWakeAt = SatHelpAfter;
+    }
+    first.Run(game, ruleType, deadline);
+    if (Pool) {
+        first.DepthFirst.WakeAt = 0;
+        first.DepthFirst.SatWakeAt = 0;
+        if (first.Result != TSolveResult::Unknown || first.Failure)
+            Decided.store(true, std::memory_order_relaxed);
+        // The helpers read the caller's game: none may outlive this call.
+        Pool->WaitIdle();
+    }
+    for (auto& search : Searches)
+        if (search->Failure)
+            std::rethrow_exception(std::exchange(search->Failure, nullptr));
+    // The searches are exact, so all that decided agree; the first in order reports.
+    std::size_t chosen = 0;
+    for (std::size_t t = Searches.size(); t-- > 0;)
+        if (Searches[t]->Result != TSolveResult::Unknown)
+            chosen = t;
+    const TSearch& search = *Searches[chosen];
+    TSolution solution;
+    solution.Result = search.Result;
+    if (!search.Satisfiability) {
+        const TSolution& counts = search.DepthFirst.Counts;
+        solution.ForcedMoves = counts.ForcedMoves;
+        solution.ReachProofs = counts.ReachProofs;
+        solution.TableHits = counts.TableHits;
+        solution.SymmetrySkips = counts.SymmetrySkips;
+        solution.OrderSkips = counts.OrderSkips;
+    }
+    for (const auto& each : Searches) {
+        solution.Nodes += each->Nodes();
+        solution.Conflicts += each->Conflicts;
+    }
+    if (solution.Result == TSolveResult::Won)
+        solution.Moves = search.Moves();
+    return solution;
+}
+
+TSolution Solve(const TGame& game, RuleType ruleType, const TSolverOptions& options)
+{
+    TSolver solver(options);
+    return solver.Solve(game, ruleType);
+}

@@ -1,0 +1,39 @@
+// Threads made once and kept, each running its own work whenever its group is
+// woken: making and joining a thread costs about as much as solving an easy deal.
+#pragma once
+
+#include <array>
+#include <condition_variable>
+#include <cstdint>
+#include <functional>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+class TSearchPool {
+public:
+    static constexpr int Groups = 2;
+
+    TSearchPool() = default;
+    TSearchPool(const TSearchPool&) = delete;
+    TSearchPool& operator=(const TSearchPool&) = delete;
+    // Lets every thread finish its round, then joins them.
+    ~TSearchPool();
+
+    // A thread that sleeps until group (0 to Groups - 1) is woken, then runs
+    // work, which must not throw, and after it has counted as done, afterwards.
+    void Add(int group, std::function<void()> work, std::function<void()> afterwards);
+    // One more round for every thread of group.
+    void Wake(int group);
+    // Until every thread woken has done its work.
+    void WaitIdle();
+
+private:
+    std::mutex Lock;
+    std::condition_variable WakeUp, Idle;
+    std::array<std::uint64_t, Groups> Round{};
+    std::array<int, Groups> Members{};
+    int Busy = 0;
+    bool Quit = false;
+    std::vector<std::thread> Threads;
+};
