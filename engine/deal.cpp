@@ -1,5 +1,8 @@
 #include "deal.h"
 
+#include <charconv>
+#include <vector>
+
 namespace {
 
 constexpr double ReturnToStockChance = 0.3;  // reverse play: a discard top back to the stock
@@ -105,4 +108,105 @@ void NewDeal(TGameState& state, RegularSort regularSort, RuleType ruleType, TRan
         DealShuffled(game, random);
     game.SavedStock = game.Stock;
     StartGame(state);
+}
+
+namespace {
+
+// A number of decimal digits only, as long as a 64-bit count can be, at most 1000.
+std::optional<int> FaceWord(std::string_view word)
+{
+    unsigned long long value = 0;
+    const char* end = word.data() + word.size();
+    const auto [stop, fault] = std::from_chars(word.data(), end, value);
+    if (word.size() > 20 || fault != std::errc{} || stop != end || value > 1000)
+        return std::nullopt;
+    return static_cast<int>(value);
+}
+
+bool IsSeparator(char c)
+{
+    return c == ' ' || c == '\t' || c == ',' || c == '\n' || c == '\r';
+}
+
+}  // namespace
+
+std::string StockErrorText(const TStockError& error, std::string_view name)
+{
+    const std::string deal = "a deal for max number " + std::to_string(error.MaxNumber) + " holds ";
+    switch (error.Kind) {
+    case TStockError::TKind::NotAFace:
+        return std::string(name) + ": '" + error.Word + "' is not a face number from 1 to " +
+               std::to_string(error.MaxNumber);
+    case TStockError::TKind::WrongSize:
+        return std::string(name) + " holds " + std::to_string(error.Given) + " cards; " + deal +
+               std::to_string(error.Expected);
+    case TStockError::TKind::WrongCards:
+        break;
+    }
+    return std::string(name) + " holds " + std::to_string(error.Given) + " cards of face " + std::to_string(error.Face) +
+           "; " + deal + std::to_string(error.Expected);
+}
+
+std::optional<TStockError> DealFromText(TGameState& state, int n, std::string_view text)
+{
+    assert(IsValidMaxNumber(n));
+    TStockError error;
+    error.MaxNumber = n;
+    std::vector<int> faces;
+    for (std::size_t k = 0; k < text.size();) {
+        if (IsSeparator(text[k])) {
+            ++k;
+            continue;
+        }
+        std::size_t end = k;
+        while (end < text.size() && !IsSeparator(text[end]))
+            ++end;
+        const std::string_view word = text.substr(k, end - k);
+        const std::optional<int> face = FaceWord(word);
+        if (!face || *face < 1 || *face > n) {
+            error.Kind = TStockError::TKind::NotAFace;
+            error.Word = std::string(word);
+            return error;
+        }
+        faces.push_back(*face);
+        k = end;
+    }
+    const int size = 4 * n - 4;
+    if (static_cast<int>(faces.size()) != size) {
+        error.Kind = TStockError::TKind::WrongSize;
+        error.Given = static_cast<int>(faces.size());
+        error.Expected = size;
+        return error;
+    }
+
+    // A shuffled deal holds four of each value less the base cards; a reverse-play
+    // deal the cards the foundations take.
+    std::vector<int> given(static_cast<std::size_t>(n) + 1, 0), shuffled(given), reverse(given);
+    for (int face : faces)
+        ++given[static_cast<std::size_t>(face)];
+    for (int face = 1; face <= n; ++face)
+        shuffled[static_cast<std::size_t>(face)] = face <= 4 ? 3 : 4;
+    for (int f = 1; f <= 4; ++f)
+        for (int j = 2; j <= n; ++j)
+            ++reverse[static_cast<std::size_t>((f * j - 1) % n + 1)];
+    if (given != shuffled && given != reverse) {
+        int face = 1;
+        while (given[static_cast<std::size_t>(face)] == shuffled[static_cast<std::size_t>(face)])
+            ++face;
+        error.Kind = TStockError::TKind::WrongCards;
+        error.Face = face;
+        error.Given = given[static_cast<std::size_t>(face)];
+        error.Expected = shuffled[static_cast<std::size_t>(face)];
+        return error;
+    }
+
+    TGameState dealt{};
+    SetMaxNumber(dealt.Game, n);
+    TCardPile& stock = dealt.Game.Stock;
+    for (int face : faces)
+        Push(stock, static_cast<TByte>(face % n));
+    dealt.Game.SavedStock = stock;
+    StartGame(dealt);
+    state = dealt;
+    return std::nullopt;
 }

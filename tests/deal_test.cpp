@@ -1,6 +1,9 @@
 // The deal: fixed-answer deals card by card, the cards of a deal, restart.
 #include "engine_fixture.h"
 
+#include <cstring>
+#include <optional>
+
 namespace {
 
 TGameState Dealt(int n, RegularSort sort, RuleType rule, TRandomSource& random)
@@ -187,6 +190,86 @@ TEST(DealTest, ShuffledMultipleOfThreeCannotCompleteFoundationThree)
         const TGameState state = Dealt(n, RegularSort::Off, RuleType::Standard, random);
         const std::vector<int> counts = ValueCounts(state.Game);
         EXPECT_EQ(counts[3], 4);  // foundations 1, 2, 4 need one each and foundation 3 needs three
+    }
+}
+
+TEST(DealFromTextTest, GivesTheGameAtItsBeginning)
+{
+    struct Case {
+        const char* why;
+        int n;
+        std::string text;
+        const char* stock;  // face numbers, bottom card first
+    } cases[] = {
+        {"spaces", 5, "5 1 2 3 4 5 1 2 3 4 5 1 2 3 4 5", "5 1 2 3 4 5 1 2 3 4 5 1 2 3 4 5"},
+        {"commas, tabs, line breaks and runs of them", 5, ",5,1\t2\r\n3 4  5 1 2 3 4 5 1 2 3 4 5\n",
+         "5 1 2 3 4 5 1 2 3 4 5 1 2 3 4 5"},
+        {"leading zeros", 5, "05 1 2 3 4 5 1 2 3 4 5 1 2 3 4 005", "5 1 2 3 4 5 1 2 3 4 5 1 2 3 4 5"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        TGameState state{};
+        ASSERT_EQ(DealFromText(state, c.n, c.text), std::nullopt);
+        const TGame& game = state.Game;
+        EXPECT_EQ(Faces(game, game.Stock), c.stock);
+        EXPECT_EQ(Faces(game, game.SavedStock), c.stock);
+        EXPECT_EQ(game.MaxNumber, c.n);
+        EXPECT_EQ(game.StockSize, 4 * c.n - 4);
+        EXPECT_EQ(game.Points, 0);
+        EXPECT_FALSE(state.UndoAvailable);
+        for (int i = 1; i <= 4; ++i) {
+            EXPECT_EQ(game.Foundations[i].Count, 1);
+            EXPECT_EQ(game.DiscardPiles[i].Count, 0);
+        }
+    }
+    // Every dealt stock reads back as itself, the reverse-play ones with 3 dividing N too.
+    TStdRandom random(5);
+    for (int n : {5, 9, 13, 21, 25})
+        for (RegularSort sort : {RegularSort::Off, RegularSort::On}) {
+            SCOPED_TRACE(testing::Message() << "N=" << n << " regular=" << (sort == RegularSort::On));
+            const TGameState dealt = Dealt(n, sort, RuleType::Chojin, random);
+            TGameState read{};
+            ASSERT_EQ(DealFromText(read, n, Faces(dealt.Game, dealt.Game.Stock)), std::nullopt);
+            EXPECT_EQ(Faces(read.Game, read.Game.Stock), Faces(dealt.Game, dealt.Game.Stock));
+        }
+}
+
+TEST(DealFromTextTest, NamesTheFaultAndKeepsTheGame)
+{
+    const std::string stock5 = "5 1 2 3 4 5 1 2 3 4 5 1 2 3 4 5";
+    struct Case {
+        int n;
+        std::string text;
+        TStockError::TKind kind;
+        const char* message;
+    } cases[] = {
+        {5, "6 " + stock5, TStockError::TKind::NotAFace, "stock: '6' is not a face number from 1 to 5"},
+        {5, stock5 + " 0", TStockError::TKind::NotAFace, "stock: '0' is not a face number from 1 to 5"},
+        {5, "-1 " + stock5, TStockError::TKind::NotAFace, "stock: '-1' is not a face number from 1 to 5"},
+        {5, "1.0 " + stock5, TStockError::TKind::NotAFace, "stock: '1.0' is not a face number from 1 to 5"},
+        {13, "123456789012345678901", TStockError::TKind::NotAFace,
+         "stock: '123456789012345678901' is not a face number from 1 to 13"},
+        {5, "1 2 3", TStockError::TKind::WrongSize, "stock holds 3 cards; a deal for max number 5 holds 16"},
+        {5, stock5 + " 5", TStockError::TKind::WrongSize, "stock holds 17 cards; a deal for max number 5 holds 16"},
+        {13, "", TStockError::TKind::WrongSize, "stock holds 0 cards; a deal for max number 13 holds 48"},
+        {5, "5 5 2 3 4 5 1 2 3 4 5 1 2 3 4 5", TStockError::TKind::WrongCards,
+         "stock holds 2 cards of face 1; a deal for max number 5 holds 3"},
+        // Six 9s as a reverse play for 9 holds, but the other faces of a shuffled
+        // deal: neither deal's cards. The count named is the shuffled deal's.
+        {9, "9 9 9 9 9 9 1 1 1 2 2 2 3 3 3 4 4 4 5 5 5 5 6 6 6 6 7 7 7 7 8 8", TStockError::TKind::WrongCards,
+         "stock holds 2 cards of face 8; a deal for max number 9 holds 4"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        TStdRandom random(1);
+        TGameState state = Dealt(c.n, RegularSort::Off, RuleType::Standard, random);
+        MoveStockToDiscard(state, 2);
+        const TGameState before = state;
+        const std::optional<TStockError> error = DealFromText(state, c.n, c.text);
+        ASSERT_NE(error, std::nullopt);
+        EXPECT_EQ(error->Kind, c.kind);
+        EXPECT_EQ(StockErrorText(*error, "stock"), c.message);
+        EXPECT_EQ(std::memcmp(&state, &before, sizeof state), 0) << "a refused stock changed the game";
     }
 }
 

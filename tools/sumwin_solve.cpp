@@ -331,55 +331,9 @@ TArguments ParseArguments(int argc, char** argv)
 // The face numbers of --stock as a game ready to play.
 TGameState StockGame(const std::string& text, int n)
 {
-    std::vector<int> faces;
-    std::size_t k = 0;
-    while (k < text.size()) {
-        const auto separator = [](char c) { return c == ' ' || c == '\t' || c == ',' || c == '\n' || c == '\r'; };
-        if (separator(text[k])) {
-            ++k;
-            continue;
-        }
-        std::size_t end = k;
-        while (end < text.size() && !separator(text[end]))
-            ++end;
-        const std::string_view word(text.data() + k, end - k);
-        const auto face = ParseWhole(word, 1000);
-        if (!face || *face < 1 || *face > static_cast<std::uint64_t>(n))
-            throw TUsageError{"--stock: " + Quoted(word) + " is not a face number from 1 to " + std::to_string(n)};
-        faces.push_back(static_cast<int>(*face));
-        k = end;
-    }
-    const int size = 4 * n - 4;
-    if (static_cast<int>(faces.size()) != size)
-        throw TUsageError{"--stock holds " + std::to_string(faces.size()) + " cards; a deal for max number " +
-                          std::to_string(n) + " holds " + std::to_string(size)};
-
-    // A shuffled deal holds four of each value less the base cards; a reverse-play
-    // deal the cards the foundations take, which differs when 3 divides N.
-    std::vector<int> given(static_cast<std::size_t>(n) + 1, 0), shuffled(given), reverse(given);
-    for (int face : faces)
-        ++given[static_cast<std::size_t>(face)];
-    for (int face = 1; face <= n; ++face)
-        shuffled[static_cast<std::size_t>(face)] = face <= 4 ? 3 : 4;
-    for (int f = 1; f <= 4; ++f)
-        for (int j = 2; j <= n; ++j)
-            ++reverse[static_cast<std::size_t>((f * j - 1) % n + 1)];
-    if (given != shuffled && given != reverse) {
-        int face = 1;
-        while (given[static_cast<std::size_t>(face)] == shuffled[static_cast<std::size_t>(face)])
-            ++face;
-        throw TUsageError{"--stock holds " + std::to_string(given[static_cast<std::size_t>(face)]) + " cards of face " +
-                          std::to_string(face) + "; a deal for max number " + std::to_string(n) + " holds " +
-                          std::to_string(shuffled[static_cast<std::size_t>(face)])};
-    }
-
     TGameState state{};
-    SetMaxNumber(state.Game, n);
-    for (int i = 0; i < size; ++i)
-        state.Game.Stock.Cards[i + 1] = static_cast<TByte>(faces[static_cast<std::size_t>(i)] % n);
-    state.Game.Stock.Count = static_cast<TByte>(size);
-    state.Game.SavedStock = state.Game.Stock;
-    StartGame(state);
+    if (const std::optional<TStockError> error = DealFromText(state, n, text))
+        throw TUsageError{StockErrorText(*error, "--stock")};
     return state;
 }
 

@@ -11,6 +11,7 @@
 
 #include <cstdlib>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -80,18 +81,6 @@ bool AllOneColour(const QImage& image)
             if (image.pixel(x, y) != image.pixel(0, 0))
                 return false;
     return true;
-}
-
-// The game whose stock was learnt from the table, top card first.
-TGameState GameOfStock(int n, const std::vector<int>& stockTopFirst)
-{
-    TGameState state{};
-    SetMaxNumber(state.Game, n);
-    for (auto face = stockTopFirst.rbegin(); face != stockTopFirst.rend(); ++face)
-        Push(state.Game.Stock, static_cast<TByte>(*face % n));
-    state.Game.SavedStock = state.Game.Stock;
-    StartGame(state);
-    return state;
 }
 
 class PlayX11Test : public ::testing::Test {
@@ -381,7 +370,11 @@ TEST_F(PlayX11Test, AWholeGameWonWithTheMouse)
         foundationsAtStart.push_back(SettledShot(Foundation(f)));
 
     // The solver's winning line, played on a copy to know each card it moves.
-    TGameState game = GameOfStock(n, stock);
+    std::string bottomFirst;
+    for (auto face = stock.rbegin(); face != stock.rend(); ++face)
+        bottomFirst += std::to_string(*face) + " ";
+    TGameState game{};
+    ASSERT_EQ(DealFromText(game, n, bottomFirst), std::nullopt) << "the table showed no deal's cards";
     const TSolution solution = Solve(game.Game, RuleType::Standard);
     ASSERT_EQ(solution.Result, TSolveResult::Won) << "no win found for a Regular Sort deal";
     const std::vector<TMove>& moves = solution.Moves;
