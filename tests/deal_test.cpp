@@ -193,6 +193,66 @@ TEST(DealTest, ShuffledMultipleOfThreeCannotCompleteFoundationThree)
     }
 }
 
+// The first deals of the seeded generator, pinned: players' seeded deals and the
+// winnability figures depend on them being the same with every standard library.
+TEST(DealTest, SeededDealsStayTheSame)
+{
+    struct Case {
+        std::uint32_t seed;
+        int n;
+        RegularSort sort;
+        RuleType rule;
+        const char* first;  // face numbers, bottom card first
+        const char* second;
+    } cases[] = {
+        {1, 5, RegularSort::Off, RuleType::Standard,
+         "1 4 3 5 3 2 3 1 5 5 2 2 1 4 4 5",
+         "4 5 5 1 2 3 5 3 2 1 3 4 2 4 5 1"},
+        {1, 5, RegularSort::On, RuleType::Standard,
+         "5 3 3 4 5 5 1 2 5 2 1 4 2 4 3 1",
+         "5 5 1 5 4 2 5 3 1 3 1 4 2 3 2 4"},
+        {1, 5, RegularSort::On, RuleType::Chojin,
+         "5 3 3 5 5 1 5 4 2 2 3 2 1 4 1 4",
+         "5 5 2 4 5 1 4 3 1 5 2 3 1 4 3 2"},
+        {1, 13, RegularSort::Off, RuleType::Standard,
+         "10 13 13 4 9 7 13 1 5 8 12 12 11 13 10 12 6 6 3 4 8 5 10 9 9 10 7 2 5 7 11 11 8 6 2 7 6 9 1 5 12 1 11 8 2 4 3 3",
+         "11 5 6 12 10 4 11 11 13 12 8 5 4 13 4 3 12 13 6 10 7 11 7 12 2 5 8 8 1 10 6 13 7 8 9 1 3 7 6 10 3 1 5 9 9 2 2 9"},
+        {1, 13, RegularSort::On, RuleType::Standard,
+         "13 11 11 12 13 13 9 10 5 13 7 7 10 1 3 12 8 1 10 7 1 9 8 6 11 4 4 6 10 6 5 5 8 2 5 9 2 9 11 7 2 3 3 6 12 8 12 4",
+         "13 13 12 13 9 11 13 10 1 9 2 7 6 11 7 5 1 7 5 3 4 8 10 9 3 10 1 12 8 5 6 7 8 4 2 6 4 9 3 10 6 12 11 8 2 5 11 12"},
+        {1, 13, RegularSort::On, RuleType::Chojin,
+         "13 11 11 13 13 9 13 12 5 10 1 10 10 9 6 7 2 4 6 1 8 5 8 5 12 10 11 8 5 6 9 4 7 11 4 7 2 12 3 3 1 8 6 9 12 2 3 7",
+         "13 13 10 13 11 7 10 6 9 4 5 7 1 9 13 11 2 12 5 10 11 11 9 7 1 7 8 3 5 2 6 8 12 3 12 4 6 10 8 6 4 2 8 3 1 9 12 5"},
+        {4242, 5, RegularSort::Off, RuleType::Standard,
+         "4 4 5 5 3 2 2 3 3 2 1 5 1 1 5 4",
+         "4 2 5 4 3 1 1 5 1 5 2 4 3 5 2 3"},
+        {4242, 5, RegularSort::On, RuleType::Standard,
+         "5 5 4 3 5 5 3 2 2 4 1 1 1 4 3 2",
+         "5 5 1 5 5 2 3 3 1 2 4 4 3 2 1 4"},
+        {4242, 5, RegularSort::On, RuleType::Chojin,
+         "5 5 4 3 5 5 1 1 2 4 3 3 1 4 2 2",
+         "5 4 3 5 5 1 2 2 5 3 1 4 1 4 3 2"},
+        {4242, 13, RegularSort::Off, RuleType::Standard,
+         "10 9 8 2 7 8 12 1 8 6 2 6 4 11 4 5 8 3 3 9 11 10 7 3 1 12 7 10 1 12 11 2 10 12 5 7 5 6 6 11 5 13 13 13 4 9 13 9",
+         "2 4 1 6 3 1 1 10 7 5 11 11 10 11 3 9 12 3 6 5 7 9 10 11 6 13 12 10 9 9 13 12 13 8 8 8 2 13 5 2 6 12 5 8 7 7 4 4"},
+        {4242, 13, RegularSort::On, RuleType::Standard,
+         "13 13 12 11 13 13 11 10 10 7 4 9 9 1 1 10 11 8 9 5 8 5 2 7 2 6 3 7 5 3 6 1 5 12 3 10 8 12 4 6 2 4 11 6 12 7 9 8",
+         "13 13 5 10 7 9 13 4 1 13 12 1 11 9 11 10 7 6 8 5 2 11 10 2 11 9 3 8 1 12 6 5 7 7 6 10 8 9 12 4 3 6 4 2 5 3 8 12"},
+        {4242, 13, RegularSort::On, RuleType::Chojin,
+         "13 13 12 11 13 13 9 10 7 11 5 9 8 5 7 1 7 9 3 1 10 6 10 6 12 2 5 4 11 11 4 3 6 8 12 8 6 4 12 9 2 2 5 3 8 1 7 10",
+         "12 9 13 13 11 5 9 8 6 1 7 10 13 7 4 2 1 11 4 3 3 1 12 5 2 7 10 3 11 2 12 5 9 8 8 4 6 9 5 12 6 6 10 8 10 7 11 13"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "seed " << c.seed << ", N=" << c.n << " regular=" << (c.sort == RegularSort::On)
+                                        << " chojin=" << (c.rule == RuleType::Chojin));
+        TStdRandom random(c.seed);
+        TGameState state = Dealt(c.n, c.sort, c.rule, random);
+        EXPECT_EQ(Faces(state.Game, state.Game.Stock), c.first);
+        NewDeal(state, c.sort, c.rule, random);
+        EXPECT_EQ(Faces(state.Game, state.Game.Stock), c.second);
+    }
+}
+
 TEST(DealFromTextTest, GivesTheGameAtItsBeginning)
 {
     struct Case {
