@@ -98,7 +98,9 @@ bool TDepthFirstSearch::Search(int budget)
         if (stockOnly)
             key[0] |= std::uint64_t{1} << 63;  // the first word's counts never reach its last bit
         hash = p.Hash(key);
-        Table.Prefetch(hash);
+        const char* bucket = Table.BucketStart(hash);
+        for (int line = 0; line < Table.BucketBytes(); line += 64)
+            __builtin_prefetch(bucket + line);
     }
     if (Options.UseReachProof && Reach.Unreachable(p)) {
         ++Counts.ReachProofs;

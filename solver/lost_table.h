@@ -19,13 +19,10 @@ public:
     // use with room for about `entries` of the widest key, and reused after.
     void StartSolve(std::size_t entries, int keyWords);
 
-    // The entries the key's hash may be in, on their way to the cache early.
-    void Prefetch(std::uint64_t hash) const
-    {
-        const char* bucket = reinterpret_cast<const char*>(Bucket(hash));
-        for (int line = 0; line < BucketSize * EntryWords * 8; line += 64)
-            __builtin_prefetch(bucket + line);
-    }
+    // Where the entries the key's hash may be in lie, to prefetch them. The
+    // caller prefetches: GCC drops a call whose only effect is a prefetch.
+    const char* BucketStart(std::uint64_t hash) const { return reinterpret_cast<const char*>(Bucket(hash)); }
+    int BucketBytes() const { return BucketSize * EntryWords * 8; }
     // The budget within which the position is known lost under move ordering
     // `variant`, or -1. A loss within a budget holds only for its own ordering;
     // one with every move tried holds for both.
