@@ -50,9 +50,10 @@ void TPosition::Load(const TGame& game, RuleType ruleType)
         cards += PileCount[d];
     }
     KeyWords = 1 + (cards * CardBits + 63) / 64;
+    // Whole rows, values past N too, so that the compiler adds them a vector at a time.
     StockAhead[0].fill(1);
     for (int k = 1; k <= StockCount; ++k) {
-        for (int v = 0; v < N; ++v)
+        for (int v = 0; v < MaxMaxNumber; ++v)
             StockAhead[k][v] = static_cast<TByte>(StockAhead[k - 1][v] + 1);
         StockAhead[k][Stock[k]] = 0;
     }
