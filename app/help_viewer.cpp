@@ -8,7 +8,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QKeySequence>
-#include <QRegularExpression>
 #include <QScreen>
 #include <QShortcut>
 #include <QTextBlock>
@@ -155,16 +154,9 @@ bool THelpViewer::ShowContents(const QString& helpFile)
     return true;
 }
 
-bool THelpViewer::RunMacro(const QString& macro)
+bool THelpViewer::ShowTopic(const QString& topic)
 {
-    // The empty first argument names the document already open.
-    static const QRegularExpression jumpId(
-        QStringLiteral(R"re(^\s*JumpID\(\s*"\s*"\s*,\s*"([^"]+)"\s*\)\s*$)re"));
-    const QRegularExpressionMatch match = jumpId.match(macro);
-    if (!Loaded || !match.hasMatch())
-        return false;
-    const QString topic = match.captured(1);
-    if (!HasTopic(topic))
+    if (!Loaded || !HasTopic(topic))
         return false;
     Browser->scrollToAnchor(topic);
     return true;

@@ -21,10 +21,9 @@ public:
     // only its base name counts). False, and nothing shown, when the document
     // cannot be read or is refused (see help_document.h).
     bool ShowContents(const QString& helpFile);
-    // Runs a help macro on the document shown; understands JumpID("", "topic").
-    // False when nothing is shown, the macro is not understood or the topic is
-    // not in the document.
-    bool RunMacro(const QString& macro);
+    // Scrolls the document shown to the topic's anchor, such as "HID_N0001".
+    // False when nothing is shown or the topic is not in the document.
+    bool ShowTopic(const QString& topic);
 
     // Where ShowContents looks for helpFile.
     QString DocumentPath(const QString& helpFile) const;

@@ -107,7 +107,7 @@ void TMenuCommands::Index1Click()
     if (!Help)
         Help = new THelpViewer(&Form);
     if (Help->ShowContents(HelpFile))
-        Help->RunMacro(QStringLiteral("JumpID(\"\",\"%1\")").arg(HelpTopic));
+        Help->ShowTopic(HelpTopic);
 }
 
 void TMenuCommands::About1Click() { AboutBox.ShowAboutUse(); }

@@ -44,7 +44,7 @@ public slots:
     void Open(const QUrl& url) { Opened.append(url); }
 };
 
-const char* const JumpToFirstTopic = R"(JumpID("","HID_N0001"))";
+const char* const FirstTopic = "HID_N0001";
 
 class HelpViewerTest : public ::testing::Test {
 protected:
@@ -79,7 +79,7 @@ TEST_F(HelpViewerTest, TheBuiltDocumentOpensAtTheFirstTopic)
     EXPECT_FALSE(viewer.isModal());
     EXPECT_EQ(viewer.Browser->verticalScrollBar()->value(), 0) << "contents open at the top";
 
-    ASSERT_TRUE(viewer.RunMacro(JumpToFirstTopic));
+    ASSERT_TRUE(viewer.ShowTopic(FirstTopic));
     QApplication::processEvents();
     EXPECT_GT(viewer.Browser->verticalScrollBar()->value(), 0);
     EXPECT_EQ(TopLine(viewer), "How to play");
@@ -117,32 +117,29 @@ TEST_F(HelpViewerTest, AMissingOrUnreadableDocumentShowsNothing)
         THelpViewer viewer(&Owner, Dir.path());
         EXPECT_FALSE(viewer.ShowContents(helpFile));
         EXPECT_FALSE(viewer.isVisible());
-        EXPECT_FALSE(viewer.RunMacro(JumpToFirstTopic)) << "a jump with no document shown";
+        EXPECT_FALSE(viewer.ShowTopic(FirstTopic)) << "a jump with no document shown";
         EXPECT_FALSE(viewer.isVisible());
     }
 }
 
-TEST_F(HelpViewerTest, OnlyAJumpToATopicInTheOpenDocumentIsRun)
+TEST_F(HelpViewerTest, OnlyATopicInTheOpenDocumentIsShown)
 {
     WriteDocument("sumwin.html", "<h2><a name=\"HID_N0001\"></a>Play</h2><p>text</p>");
     THelpViewer viewer(&Owner, Dir.path());
     ASSERT_TRUE(viewer.ShowContents("sumwin.hlp"));
     struct Case {
-        const char* macro;
-        bool run;
+        const char* topic;
+        bool shown;
     };
     const Case cases[] = {
-        {R"(JumpID("","HID_N0001"))", true},
-        {R"(JumpID( "" , "HID_N0001" ))", true},
-        {R"(JumpID("","HID_N0002"))", false},           // no such topic
-        {R"(JumpID("other.hlp","HID_N0001"))", false},  // another help file
-        {R"(ExecProgram("sh",0))", false},
-        {R"(JumpID("","HID_N0001");ExecProgram("sh",0))", false},
+        {"HID_N0001", true},
+        {"HID_N0002", false},  // no such topic
+        {"hid_n0001", false},  // anchors are exact
         {"", false},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.macro);
-        EXPECT_EQ(viewer.RunMacro(c.macro), c.run);
+        SCOPED_TRACE(c.topic);
+        EXPECT_EQ(viewer.ShowTopic(c.topic), c.shown);
     }
 }
 

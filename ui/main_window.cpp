@@ -172,7 +172,6 @@ void TForm1::BuildTable()
                            " border: 1px solid black; padding: 0px; }"
                            "QPushButton:pressed { background-color: rgb(160, 160, 160); }"
                            "QPushButton:disabled { color: rgb(128, 128, 128); border-color: rgb(128, 128, 128); }");
-    Backbtn->setEnabled(false);
     connect(Backbtn, &QPushButton::clicked, this, [this] { BackbtnClick(); });
 }
 

@@ -56,6 +56,8 @@ public:
     void RefreshInfo();
     void RefreshHintBox();
     QString DiscardText(int d) const;
+    // Back is enabled exactly while the last move can be taken back.
+    void ShowUndoState();
 
     void FormCreate();
     void BackbtnClick();

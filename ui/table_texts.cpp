@@ -62,6 +62,11 @@ void TForm1::RefreshHintBox()
     }
 }
 
+void TForm1::ShowUndoState()
+{
+    Backbtn->setEnabled(UndoAvailable(Game));
+}
+
 void TForm1::ShowTitle()
 {
     setWindowTitle(Counter("Sumaro for Win 1.31 /Max=", Game.Game.MaxNumber));
@@ -84,7 +89,7 @@ void TForm1::ShowStartOfGame()
     RefreshInfo();
     if (HintBoxOn())
         RefreshHintBox();
-    Backbtn->setEnabled(false);
+    ShowUndoState();
 }
 
 // The stock count, and the stock's card or its hiding once the stock is empty.
@@ -102,7 +107,7 @@ void TForm1::ShowStockToDiscard(int d)
 {
     DiscardLabels[d]->setText(DiscardText(d));
     ShowStockCountAndCard();
-    Backbtn->setEnabled(true);
+    ShowUndoState();
     RefreshInfo();
 }
 
@@ -121,7 +126,7 @@ void TForm1::ShowMoveToFoundation(int source, int f)
                                         ? QString("finish")
                                         : QString("Next:") + QString::fromStdString(CardText(game, NextNeeded(game, f))));
     l_point->setText(Counter("Point:", game.Points));
-    Backbtn->setEnabled(true);
+    ShowUndoState();
     if (HintBoxOn())
         RefreshHintBox();
 }
@@ -146,6 +151,6 @@ void TForm1::ShowUndo(int source, int target)
         StockLabel->setVisible(true);
     if (game.Stock.Count > 0)
         StockLabel->setText(QString::fromStdString(CardText(game, game.Stock.Top())));
-    Backbtn->setEnabled(false);
+    ShowUndoState();
     RefreshInfo();
 }
