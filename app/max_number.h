@@ -1,10 +1,9 @@
-// What Rule > Max does with the dialog's answer.
+// What Rule > Max makes of the dialog's answer.
 #pragma once
 
-#include "engine.h"
+#include <optional>
 
-// On OK the bar's position p becomes the max number 2p + 1 and a new deal
-// follows, even when p is unchanged; any other result leaves the game alone.
-// Returns whether it dealt, so the caller knows to show the new game and title.
-bool ApplyMaxNumberResult(int modalResult, int position, TGameState& state,
-                          RegularSort regularSort, RuleType ruleType, TRandomSource& random);
+// On OK the bar's position p chooses the max number 2p + 1, even when p is
+// unchanged, and the caller deals anew for it; any other result chooses nothing
+// and the game goes on.
+std::optional<int> ChosenMaxNumber(int modalResult, int position);

@@ -775,44 +775,21 @@ TEST_F(AboutBoxTest, OpensCentredOnTheScreenFirstAndWhereItWasLeftLater)
     }
 }
 
-TEST(ApplyMaxNumberResult, OkDealsForTheNewMaxNumberAndAnythingElseKeepsTheGame)
+TEST(ChosenMaxNumber, OkChoosesTwiceTheBarsPositionPlusOneAndAnythingElseNothing)
 {
     struct Case {
         int result;
         int position;
-        bool deals;
-        int maxNumber;
-        int stockSize;
+        std::optional<int> maxNumber;
     };
     const Case cases[] = {
-        {ResultOK, 2, true, 5, 16},        {ResultOK, 12, true, 25, 96},
-        {ResultOK, 6, true, 13, 48},       {ResultOK, 9, true, 19, 72},
-        {ResultCancel, 10, false, 13, 48}, {0, 2, false, 13, 48},
+        {ResultOK, 2, 5},                 {ResultOK, 12, 25},
+        {ResultOK, 6, 13},                {ResultOK, 9, 19},
+        {ResultCancel, 10, std::nullopt}, {0, 2, std::nullopt},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "result " << c.result << ", position " << c.position);
-        TStdRandom random(7);
-        TGameState state{};
-        SetMaxNumber(state.Game, DefaultMaxNumber);
-        NewDeal(state, RegularSort::Off, RuleType::Standard, random);
-        // A game in progress, so a new deal cannot pass for the old game.
-        MoveStockToDiscard(state, 1);
-        const TGameState before = state;
-
-        const bool dealt =
-            ApplyMaxNumberResult(c.result, c.position, state, RegularSort::Off, RuleType::Standard, random);
-        EXPECT_EQ(dealt, c.deals);
-        EXPECT_EQ(state.Game.MaxNumber, c.maxNumber);
-        EXPECT_EQ(state.Game.StockSize, c.stockSize);
-        if (c.deals) {
-            EXPECT_EQ(state.Game.Stock.Count, c.stockSize);
-            EXPECT_EQ(state.Game.DiscardPiles[1].Count, 0);
-            EXPECT_EQ(state.Game.Points, 0);
-            EXPECT_FALSE(state.UndoAvailable);
-        } else {
-            EXPECT_EQ(std::memcmp(&state.Game, &before.Game, sizeof(TGame)), 0) << "the game changed";
-            EXPECT_EQ(state.UndoAvailable, before.UndoAvailable);
-        }
+        EXPECT_EQ(ChosenMaxNumber(c.result, c.position), c.maxNumber);
     }
 }
 

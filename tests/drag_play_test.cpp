@@ -5,8 +5,8 @@
 #include "drag_cursor_fixture.h"
 #include "drag_service.h"
 #include "engine_fixture.h"
-#include "main_window.h"
 #include "shown_cursor.h"
+#include "window_test_access.h"
 
 #include <QAction>
 #include <QGuiApplication>
@@ -69,41 +69,20 @@ public:
     TPlayTable(const std::string& position, const TOptions& options = {})
     {
         Form.ShowCongratulation = [this] { Box.ShowCongratulationUse(); };
-        Form.Game = Position(position);
-        if (options.Chojin) {
-            Form.Sumaro1->setChecked(false);
-            Form.Chojin1->setChecked(true);
-            Form.sute4->hide();
-        }
-        if (options.HintBox) {
-            Form.HintBox1->setChecked(true);
-            for (int i = 1; i <= 4; ++i)
-                Form.HintLabels[i]->show();
-        }
-        if (options.LineHint) {
-            Form.InfoBox1->setChecked(true);
-            Form.SetClientHeight(280);
-        }
-        // The table as it shows the position: a start of game with the
-        // foundations at their base cards, then each foundation, the counts and
-        // the rows as they stand.
-        const TGameState dealt = Form.Game;
-        for (int f = 1; f <= 4; ++f)
-            Form.Game.Game.Foundations[f].Count = 1;
-        Form.ShowStartOfGame();
-        Form.Game = dealt;
-        for (int f = 1; f <= 4; ++f)
-            Form.ShowMoveToFoundation(StockCode, f);
-        for (int d = 1; d <= 4; ++d)
-            Form.DiscardLabels[d]->setText(Form.DiscardText(d));
-        Form.ShowTitle();
+        if (options.Chojin)
+            Form.SetRuleType(RuleType::Chojin);
+        if (options.HintBox)
+            Form.SetHintBox(true);
+        if (options.LineHint)
+            Form.SetLineHint(true);
+        TGameState state = Position(position);
         // A move to take back when asked.
         if (options.BackEnabled) {
-            Form.Game.UndoAvailable = true;
-            Form.Game.Game.LastSource = StockCode;
-            Form.Game.Game.LastTarget = 2;
+            state.UndoAvailable = true;
+            state.Game.LastSource = StockCode;
+            state.Game.LastTarget = 2;
         }
-        Form.Backbtn->setEnabled(options.BackEnabled);
+        TForm1TestAccess::ShowPosition(Form, state);
         Form.move(100, 100);
         Form.show();
         EXPECT_TRUE(QTest::qWaitForWindowExposed(&Form));
@@ -162,10 +141,13 @@ public:
         std::vector<TLabelView> view;
         for (const TTableLabel* label : Form.findChildren<TTableLabel*>())
             view.push_back({label->objectName(), label->text(), label->toolTip(), label->isVisible()});
-        view.push_back({"Backbtn", Form.Backbtn->text(), {}, Form.Backbtn->isEnabled()});
+        const QPushButton* back = BackButton(Form);
+        view.push_back({"Backbtn", back->text(), {}, back->isEnabled()});
         return view;
     }
     QString Text(const char* control) const { return static_cast<QLabel*>(Control(control))->text(); }
+    const TGameState& Game() const { return TForm1TestAccess::State(Form); }
+    const TDragService& Drags() const { return *Form.findChild<TDragService*>(); }
 
     TForm1 Form;
     TAboutBox Box{&Form};
@@ -232,20 +214,20 @@ TEST(DragPlayTest, TheCursorOverEachKindOfPlace)
                                            << ", expected: " << ShownName(c.Cursor);
         table.Release(Outside);
         EXPECT_EQ(ShownCursor(), TShown::None) << "the drag cursor outlived the drag";
-        EXPECT_FALSE(table.Form.DragService->Dragging());
+        EXPECT_FALSE(table.Drags().Dragging());
     }
 }
 
 TEST(DragPlayTest, ARightButtonDragLastsUntilTheLeftButtonIsPressedAndReleased)
 {
     TPlayTable table(Table);
-    const std::string before = Describe(table.Form.Game);
+    const std::string before = Describe(table.Game());
     table.Press(On("card5"), Qt::RightButton);
     EXPECT_EQ(table.Form.windowTitle(), "Now dragging 4");
     table.Move(On("card2"));
     table.Release(On("card2"), Qt::RightButton);
-    EXPECT_TRUE(table.Form.DragService->Dragging()) << "releasing the right button ended the drag";
-    EXPECT_EQ(Describe(table.Form.Game), before) << "releasing the right button dropped the card";
+    EXPECT_TRUE(table.Drags().Dragging()) << "releasing the right button ended the drag";
+    EXPECT_EQ(Describe(table.Game()), before) << "releasing the right button dropped the card";
     EXPECT_EQ(table.Form.windowTitle(), "Now dragging 4");
 
     // With no button held the cursor still follows the pointer.
@@ -257,14 +239,14 @@ TEST(DragPlayTest, ARightButtonDragLastsUntilTheLeftButtonIsPressedAndReleased)
     table.Release(On("card2"), Qt::MiddleButton);
     table.Press(On("card2"), Qt::RightButton);
     table.Release(On("card2"), Qt::RightButton);
-    EXPECT_EQ(Describe(table.Form.Game), before);
+    EXPECT_EQ(Describe(table.Game()), before);
     table.Press(On("card2"));
-    EXPECT_EQ(table.Form.DragService->DragSource(), table.Form.card5) << "a press during a drag started another";
+    EXPECT_EQ(table.Drags().DragSource(), table.Control("card5")) << "a press during a drag started another";
     EXPECT_EQ(table.Form.windowTitle(), "Now dragging 4");
     table.Release(On("card2"));
 
-    EXPECT_FALSE(table.Form.DragService->Dragging());
-    EXPECT_EQ(Describe(table.Form.Game), "stock 2 / d1  / d2 3 1 / d3 2 2 2 2 2 2 2 2 / d4  / f 5 2 1 1 / points 5 / last 5>7");
+    EXPECT_FALSE(table.Drags().Dragging());
+    EXPECT_EQ(Describe(table.Game()), "stock 2 / d1  / d2 3 1 / d3 2 2 2 2 2 2 2 2 / d4  / f 5 2 1 1 / points 5 / last 5>7");
     EXPECT_EQ(table.Text("card2"), "4");
     EXPECT_EQ(table.Form.windowTitle(), NormalTitle);
 }
@@ -274,20 +256,20 @@ TEST(DragPlayTest, APressOnAnEmptyRowDoesNothing)
     for (const Qt::MouseButton button : {Qt::LeftButton, Qt::RightButton}) {
         SCOPED_TRACE(button == Qt::LeftButton ? "left button" : "right button");
         TPlayTable table(Table);
-        const TGameState before = table.Form.Game;
+        const TGameState before = table.Game();
         const auto view = table.View();
         int titleChanges = 0;
         QObject::connect(&table.Form, &QWidget::windowTitleChanged, [&titleChanges] { ++titleChanges; });
         table.Press(On("sute1"), button);
         EXPECT_EQ(titleChanges, 0);
-        EXPECT_FALSE(table.Form.DragService->Dragging());
+        EXPECT_FALSE(table.Drags().Dragging());
         EXPECT_EQ(QWidget::mouseGrabber(), nullptr);
         EXPECT_EQ(ShownCursor(), TShown::None);
         table.Move(On("card2"));
         table.Release(On("card2"), button);
         EXPECT_EQ(ShownCursor(), TShown::None);
         EXPECT_EQ(titleChanges, 0);
-        EXPECT_EQ(std::memcmp(&before, &table.Form.Game, sizeof before), 0) << "the game changed";
+        EXPECT_EQ(std::memcmp(&before, &table.Game(), sizeof before), 0) << "the game changed";
         EXPECT_TRUE(table.View() == view) << "the table changed";
         EXPECT_EQ(table.Form.windowTitle(), NormalTitle);
     }
@@ -327,16 +309,16 @@ TEST(DragPlayTest, AnIllegalDropChangesNothingButTheTitle)
     for (const TDropCase& c : cases) {
         SCOPED_TRACE(c.What);
         TPlayTable table(Table, c.Options);
-        const TGameState before = table.Form.Game;
+        const TGameState before = table.Game();
         const auto view = table.View();
         table.Press(On(c.Source));
         EXPECT_EQ(table.Form.windowTitle(), std::strcmp(c.Source, "card5") == 0 ? "Now dragging 4" : "Now dragging 1");
         if (table.At(c.Point) != table.At(On(c.Source)))
             table.Move(c.Point);
         table.Release(c.Point);
-        EXPECT_FALSE(table.Form.DragService->Dragging());
-        EXPECT_EQ(std::memcmp(&before, &table.Form.Game, sizeof before), 0)
-            << "the game changed: " << Describe(before) << " became " << Describe(table.Form.Game);
+        EXPECT_FALSE(table.Drags().Dragging());
+        EXPECT_EQ(std::memcmp(&before, &table.Game(), sizeof before), 0)
+            << "the game changed: " << Describe(before) << " became " << Describe(table.Game());
         EXPECT_TRUE(table.View() == view) << "the table changed";
         EXPECT_EQ(table.Form.windowTitle(), NormalTitle);
     }
@@ -376,12 +358,12 @@ TEST(DragPlayTest, ALegalDropMakesItsMoveAndShowsIt)
         SCOPED_TRACE(c.What);
         TPlayTable table(c.Position);
         table.Drag(On(c.Source), On(c.Target));
-        EXPECT_FALSE(table.Form.DragService->Dragging());
-        EXPECT_EQ(Describe(table.Form.Game), c.After);
+        EXPECT_FALSE(table.Drags().Dragging());
+        EXPECT_EQ(Describe(table.Game()), c.After);
         for (const auto& [name, text] : c.Texts)
             EXPECT_EQ(table.Text(name), text) << name;
-        EXPECT_EQ(table.Form.card5->isVisible(), c.StockCellShown);
-        EXPECT_TRUE(table.Form.Backbtn->isEnabled());
+        EXPECT_EQ(table.Control("card5")->isVisible(), c.StockCellShown);
+        EXPECT_TRUE(BackButton(table.Form)->isEnabled());
         EXPECT_EQ(table.Form.windowTitle(), NormalTitle);
     }
 }
@@ -390,9 +372,9 @@ TEST(DragPlayTest, TheNextFoundationCardShowsInTheToolTip)
 {
     TPlayTable table("n 5 / stock 2 4 / d2 3 1");
     table.Drag(On("card5"), On("card2"));
-    EXPECT_EQ(table.Form.card2->toolTip(), "Next:1");
+    EXPECT_EQ(table.Control("card2")->toolTip(), "Next:1");
     table.Drag(On("sute2"), On("card3"));
-    EXPECT_EQ(table.Form.card3->toolTip(), "Next:4");
+    EXPECT_EQ(table.Control("card3")->toolTip(), "Next:4");
 }
 
 TEST(DragPlayTest, TheWinningDropShowsTheFinishedTableThenTheCongratulationThenANewDeal)
@@ -402,10 +384,11 @@ TEST(DragPlayTest, TheWinningDropShowsTheFinishedTableThenTheCongratulationThenA
     std::vector<std::string> log;
     const auto tableNow = [&table] {
         const TForm1& form = table.Form;
-        return "card4 " + form.card4->text().toStdString() + " " + form.card4->toolTip().toStdString() + ", " +
-               form.l_point->text().toStdString() + ", " + form.l_rest->text().toStdString() + ", stock cell " +
-               (form.card5->isVisible() ? "shown" : "hidden") + ", Back " +
-               (form.Backbtn->isEnabled() ? "enabled" : "disabled");
+        const TTableLabel* card4 = Cell(form, "card4");
+        return "card4 " + card4->text().toStdString() + " " + card4->toolTip().toStdString() + ", " +
+               table.Text("l_point").toStdString() + ", " + table.Text("l_rest").toStdString() + ", stock cell " +
+               (Cell(form, "card5")->isVisible() ? "shown" : "hidden") + ", Back " +
+               (BackButton(form)->isEnabled() ? "enabled" : "disabled");
     };
     QObject::connect(&table.Form, &QWidget::windowTitleChanged, [&](const QString& title) {
         log.push_back("title " + title.toStdString() + ": " + tableNow());
@@ -442,12 +425,12 @@ TEST(DragPlayTest, TheWinningDropShowsTheFinishedTableThenTheCongratulationThenA
         "title Sumaro for Win 1.31 /Max=5: card4 4 Next:3, Point:0, Rest:16, stock cell shown, Back disabled",
     };
     EXPECT_EQ(log, expected);
-    const TGame& game = table.Form.Game.Game;
+    const TGame& game = table.Game().Game;
     EXPECT_EQ(game.MaxNumber, 5);
     EXPECT_EQ(game.Stock.Count, 16);
     EXPECT_EQ(game.Points, 0);
-    EXPECT_FALSE(table.Form.Game.UndoAvailable) << "a winning move can be taken back";
-    EXPECT_FALSE(table.Form.DragService->Dragging());
+    EXPECT_FALSE(table.Game().UndoAvailable) << "a winning move can be taken back";
+    EXPECT_FALSE(table.Drags().Dragging());
     EXPECT_FALSE(table.Box.isVisible());
 }
 

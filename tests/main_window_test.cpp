@@ -1,6 +1,6 @@
 // The main window as laid out: controls, fonts, colours, menu, size and icon.
-#include "main_window.h"
 #include "widget_fixture.h"
+#include "window_test_access.h"
 
 #include <QAction>
 #include <QFontInfo>
@@ -84,14 +84,16 @@ TEST_F(MainWindowTest, EveryLabelIsWhereTheLayoutPutsIt)
 
 TEST_F(MainWindowTest, BevelAndBackButton)
 {
-    EXPECT_EQ(Form.Bevel1->geometry(), QRect(36, 0, 6, 166));
-    EXPECT_EQ(Form.Bevel1->frameShadow(), QFrame::Sunken);
-    EXPECT_EQ(Form.Backbtn->geometry(), QRect(328, 144, 57, 20));
-    EXPECT_EQ(Form.Backbtn->text(), "Back");
-    EXPECT_TRUE(Form.Backbtn->isFlat());
-    EXPECT_FALSE(Form.Backbtn->isCheckable());
-    EXPECT_FALSE(Form.Backbtn->isEnabled());
-    const QFontInfo font(Form.Backbtn->font());
+    const QFrame* bevel = Control<QFrame>(Form, "Bevel1");
+    EXPECT_EQ(bevel->geometry(), QRect(36, 0, 6, 166));
+    EXPECT_EQ(bevel->frameShadow(), QFrame::Sunken);
+    const QPushButton* back = BackButton(Form);
+    EXPECT_EQ(back->geometry(), QRect(328, 144, 57, 20));
+    EXPECT_EQ(back->text(), "Back");
+    EXPECT_TRUE(back->isFlat());
+    EXPECT_FALSE(back->isCheckable());
+    EXPECT_FALSE(back->isEnabled());
+    const QFontInfo font(back->font());
     EXPECT_EQ(font.family(), "Liberation Sans");
     EXPECT_EQ(font.pixelSize(), 15);
     EXPECT_TRUE(font.bold());
@@ -135,22 +137,23 @@ TEST_F(MainWindowTest, TheClientAreaIsFixedAndSwitchesHeightInPlace)
     Form.move(40, 30);
     Form.show();
     QApplication::processEvents();
-    const int menuHeight = Form.MainMenu1->height();
+    const int menuHeight = Control<QMenuBar>(Form, "MainMenu1")->height();
     EXPECT_EQ(Table->geometry(), QRect(0, menuHeight, 398, 170));
     EXPECT_EQ(Form.minimumSize(), Form.maximumSize());
     EXPECT_EQ(Form.size(), QSize(398, menuHeight + 170));
     // The Info box lies entirely outside the short client area and entirely inside the tall one.
-    EXPECT_TRUE(Form.Info->visibleRegion().isEmpty());
+    const TTableLabel* info = Cell(Form, "Info");
+    EXPECT_TRUE(info->visibleRegion().isEmpty());
 
-    Form.SetClientHeight(280);
+    Form.SetLineHint(true);
     QApplication::processEvents();
     EXPECT_EQ(Table->size(), QSize(398, 280));
     EXPECT_EQ(Form.size(), QSize(398, menuHeight + 280));
     EXPECT_EQ(Form.minimumSize(), Form.maximumSize());
     EXPECT_EQ(Form.pos(), QPoint(40, 30));
-    EXPECT_EQ(Form.Info->visibleRegion(), QRegion(Form.Info->rect()));
+    EXPECT_EQ(info->visibleRegion(), QRegion(info->rect()));
 
-    Form.SetClientHeight(170);
+    Form.SetLineHint(false);
     QApplication::processEvents();
     EXPECT_EQ(Form.size(), QSize(398, menuHeight + 170));
     EXPECT_EQ(Form.pos(), QPoint(40, 30));
@@ -168,7 +171,7 @@ TEST_F(MainWindowTest, FrameHasMinimiseButNoMaximiseBox)
 // What a person sees: rendered, the table shows its colours at these points.
 TEST_F(MainWindowTest, RenderedColours)
 {
-    Form.SetClientHeight(280);
+    Form.SetLineHint(true);
     const QImage image = Table->grab().toImage();
     struct Case {
         const char* where;
@@ -191,8 +194,9 @@ TEST_F(MainWindowTest, RenderedColours)
 
 TEST_F(MainWindowTest, LabelTextStartsAtTheTopEdge)
 {
-    Form.Info->setText("7");
-    const QImage image = Form.Info->grab().toImage();
+    TTableLabel* info = Cell(Form, "Info");
+    info->setText("7");
+    const QImage image = info->grab().toImage();
     int lowestInk = -1;
     for (int y = 0; y < image.height(); ++y)
         for (int x = 0; x < image.width(); ++x)
@@ -209,21 +213,22 @@ TEST_F(MainWindowTest, ALongRowShowsTheWholeNumbersThatFit)
     for (int k = 10; k < 60; ++k)
         numbers += std::to_string(k) + "  ";
     const QString text = QString::fromStdString(numbers);
-    const QFontMetrics metrics(Form.sute1->font());
+    TTableLabel* row = Cell(Form, "sute1");
+    const QFontMetrics metrics(row->font());
     // The longest run of whole numbers that fits the row's width.
     QString fitting;
     for (qsizetype end = text.indexOf("  "); end > 0; end = text.indexOf("  ", end + 2)) {
-        if (metrics.horizontalAdvance(text.left(end)) > Form.sute1->width())
+        if (metrics.horizontalAdvance(text.left(end)) > row->width())
             break;
         fitting = text.left(end);
     }
     ASSERT_FALSE(fitting.isEmpty());
     ASSERT_LT(fitting.size(), text.size() / 2);
 
-    Form.sute1->setText(text);
-    const QImage whole = Form.sute1->grab().toImage();
-    Form.sute1->setText(fitting);
-    const QImage cut = Form.sute1->grab().toImage();
+    row->setText(text);
+    const QImage whole = row->grab().toImage();
+    row->setText(fitting);
+    const QImage cut = row->grab().toImage();
     EXPECT_EQ(whole, cut);
 }
 
@@ -236,31 +241,35 @@ TEST_F(MainWindowTest, MenuBarItemsInOrder)
         bool checkable;
         bool checked;
     };
+    QMenu* const gameMenu = Control<QMenu>(Form, "Game1");
+    QMenu* const ruleMenu = Control<QMenu>(Form, "Rule1");
+    QMenu* const typeMenu = Control<QMenu>(Form, "Type1");
+    QMenu* const helpMenu = Control<QMenu>(Form, "Help1");
     const std::vector<Case> cases = {
         {"Game1", "&Game", nullptr, false, false},     {"Rule1", "&Rule", nullptr, false, false},
         {"Help1", "&Help", nullptr, false, false},     {"EmptyItem", "", nullptr, false, false},
-        {"New1", "&New", Form.Game1, false, false},    {"Restart1", "&Restart", Form.Game1, false, false},
-        {"N3", "", Form.Game1, false, false},          {"Exit1", "E&xit", Form.Game1, false, false},
-        {"Type1", "&Type", Form.Rule1, false, false},  {"Max1", "&Max", Form.Rule1, false, false},
-        {"Regular1", "Regular &Sort", Form.Rule1, true, false},
-        {"InfoBox1", "&Line Hint", Form.Rule1, true, false},
-        {"HintBox1", "&HintBox", Form.Rule1, true, false},
-        {"Chojin1", "&Chojin", Form.Type1, true, false}, {"Sumaro1", "&Sumaro", Form.Type1, true, true},
-        {"Index1", "&Index", Form.Help1, false, false}, {"About1", "&About", Form.Help1, false, false},
+        {"New1", "&New", gameMenu, false, false},    {"Restart1", "&Restart", gameMenu, false, false},
+        {"N3", "", gameMenu, false, false},          {"Exit1", "E&xit", gameMenu, false, false},
+        {"Type1", "&Type", ruleMenu, false, false},  {"Max1", "&Max", ruleMenu, false, false},
+        {"Regular1", "Regular &Sort", ruleMenu, true, false},
+        {"InfoBox1", "&Line Hint", ruleMenu, true, false},
+        {"HintBox1", "&HintBox", ruleMenu, true, false},
+        {"Chojin1", "&Chojin", typeMenu, true, false}, {"Sumaro1", "&Sumaro", typeMenu, true, true},
+        {"Index1", "&Index", helpMenu, false, false}, {"About1", "&About", helpMenu, false, false},
     };
     const auto name = [](QAction* action) {
         return (action->menu() ? action->menu()->objectName() : action->objectName()).toStdString();
     };
     std::vector<std::string> top, game, rule, type, help;
-    for (QAction* a : Form.MainMenu1->actions())
+    for (QAction* a : Control<QMenuBar>(Form, "MainMenu1")->actions())
         top.push_back(name(a));
-    for (QAction* a : Form.Game1->actions())
+    for (QAction* a : gameMenu->actions())
         game.push_back(name(a));
-    for (QAction* a : Form.Rule1->actions())
+    for (QAction* a : ruleMenu->actions())
         rule.push_back(name(a));
-    for (QAction* a : Form.Type1->actions())
+    for (QAction* a : typeMenu->actions())
         type.push_back(name(a));
-    for (QAction* a : Form.Help1->actions())
+    for (QAction* a : helpMenu->actions())
         help.push_back(name(a));
     EXPECT_EQ(top, (std::vector<std::string>{"Game1", "Rule1", "Help1", "EmptyItem"}));
     EXPECT_EQ(game, (std::vector<std::string>{"New1", "Restart1", "N3", "Exit1"}));
@@ -286,16 +295,16 @@ TEST_F(MainWindowTest, MenuBarItemsInOrder)
             EXPECT_TRUE(c.in->actions().contains(action));
         }
     }
-    EXPECT_EQ(Form.EmptyItem->menu(), nullptr);
+    EXPECT_EQ(MenuItem(Form, "EmptyItem")->menu(), nullptr);
 }
 
 TEST_F(MainWindowTest, OptionsAreReadFromTheCheckMarks)
 {
     EXPECT_EQ(Form.CurrentRuleType(), RuleType::Standard);
     EXPECT_EQ(Form.CurrentRegularSort(), RegularSort::Off);
-    Form.Chojin1->setChecked(true);
-    Form.Sumaro1->setChecked(false);
-    Form.Regular1->setChecked(true);
+    MenuItem(Form, "Chojin1")->setChecked(true);
+    MenuItem(Form, "Sumaro1")->setChecked(false);
+    MenuItem(Form, "Regular1")->setChecked(true);
     EXPECT_EQ(Form.CurrentRuleType(), RuleType::Chojin);
     EXPECT_EQ(Form.CurrentRegularSort(), RegularSort::On);
 }
@@ -304,21 +313,45 @@ TEST_F(MainWindowTest, CreationDealsTheFirstGame)
 {
     EXPECT_EQ(Form1, &Form);
     EXPECT_EQ(Form.windowTitle(), "Sumaro for Win 1.31 /Max=13");
-    EXPECT_EQ(Form.Game.Game.MaxNumber, 13);
-    EXPECT_EQ(Form.Game.Game.Stock.Count, 48);
-    EXPECT_FALSE(UndoAvailable(Form.Game));
-    const TTableLabel* foundations[] = {Form.card1, Form.card2, Form.card3, Form.card4};
-    const TTableLabel* discards[] = {Form.sute1, Form.sute2, Form.sute3, Form.sute4};
-    const TTableLabel* hints[] = {Form.Hint1, Form.Hint2, Form.Hint3, Form.Hint4};
+    const TGameState& state = TForm1TestAccess::State(Form);
+    EXPECT_EQ(state.Game.MaxNumber, 13);
+    EXPECT_EQ(state.Game.Stock.Count, 48);
+    EXPECT_FALSE(UndoAvailable(state));
+    const auto& foundations = TForm1TestAccess::FoundationLabels(Form);
+    const auto& discards = TForm1TestAccess::DiscardLabels(Form);
+    const auto& hints = TForm1TestAccess::HintLabels(Form);
     for (int i = 1; i <= 4; ++i) {
-        EXPECT_EQ(Form.FoundationLabels[i], foundations[i - 1]);
-        EXPECT_EQ(Form.DiscardLabels[i], discards[i - 1]);
-        EXPECT_EQ(Form.HintLabels[i], hints[i - 1]);
-        EXPECT_EQ(Form.FoundationLabels[i]->Tag, i);
-        EXPECT_EQ(Form.DiscardLabels[i]->Tag, i);
+        const std::string number = std::to_string(i);
+        EXPECT_EQ(foundations[i], Cell(Form, "card" + number));
+        EXPECT_EQ(discards[i], Cell(Form, "sute" + number));
+        EXPECT_EQ(hints[i], Cell(Form, "Hint" + number));
+        EXPECT_EQ(foundations[i]->Tag, i);
+        EXPECT_EQ(discards[i]->Tag, i);
     }
-    EXPECT_EQ(Form.StockLabel, Form.card5);
-    EXPECT_EQ(Form.StockLabel->Tag, StockCode);
+    EXPECT_EQ(TForm1TestAccess::StockLabel(Form), Cell(Form, "card5"));
+    EXPECT_EQ(TForm1TestAccess::StockLabel(Form)->Tag, StockCode);
+}
+
+TEST_F(MainWindowTest, DealingForAMaxNumberStartsAFullGameOfThatSize)
+{
+    struct Case {
+        int maxNumber;
+        int stockSize;
+    } cases[] = {{5, 16}, {25, 96}, {13, 48}, {19, 72}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE("N=" + std::to_string(c.maxNumber));
+        // A game in progress, so a new deal cannot pass for the old game.
+        TForm1TestAccess::Play(Form, StockCode, 1);
+        Form.DealWithMaxNumber(c.maxNumber);
+        const TGameState& state = TForm1TestAccess::State(Form);
+        EXPECT_EQ(Form.MaxNumber(), c.maxNumber);
+        EXPECT_EQ(state.Game.StockSize, c.stockSize);
+        EXPECT_EQ(state.Game.Stock.Count, c.stockSize);
+        EXPECT_EQ(state.Game.DiscardPiles[1].Count, 0);
+        EXPECT_EQ(state.Game.Points, 0);
+        EXPECT_FALSE(state.UndoAvailable);
+        EXPECT_EQ(Form.windowTitle().toStdString(), "Sumaro for Win 1.31 /Max=" + std::to_string(c.maxNumber));
+    }
 }
 
 TEST_F(MainWindowTest, IconIsTheFanOfCardsOnATransparentGround)
@@ -346,10 +379,10 @@ TEST_F(MainWindowTest, IconIsTheFanOfCardsOnATransparentGround)
 
 TEST_F(MainWindowTest, TheEmptyItemDoesNothing)
 {
-    const TGameState before = Form.Game;
+    const TGameState before = TForm1TestAccess::State(Form);
     const QString title = Form.windowTitle();
-    Form.EmptyItem->trigger();
-    EXPECT_EQ(std::memcmp(&before, &Form.Game, sizeof before), 0);
+    MenuItem(Form, "EmptyItem")->trigger();
+    EXPECT_EQ(std::memcmp(&before, &TForm1TestAccess::State(Form), sizeof before), 0);
     EXPECT_EQ(Form.windowTitle(), title);
 }
 

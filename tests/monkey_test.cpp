@@ -8,10 +8,10 @@
 #include "drag_cursor_fixture.h"
 #include "drag_service.h"
 #include "engine_fixture.h"
-#include "main_window.h"
 #include "menu_commands.h"
 #include "solver.h"
 #include "table_check.h"
+#include "window_test_access.h"
 
 #include <QAction>
 #include <QLabel>
@@ -134,17 +134,18 @@ public:
     {
         Form.ShowCongratulation = [this] { Box.ShowCongratulationUse(); };
         // The clock seeded the first deal; a fixed stream from here replays.
-        Form.Random.Seed(seed);
+        TForm1TestAccess::Seed(Form, seed);
         Form.DealAndShow();
         Form.move(40, 40);
         Form.show();
         Exposed = QTest::qWaitForWindowExposed(&Form);
         Window = Form.windowHandle();
-        Controls = {Form.card1, Form.card2, Form.card3, Form.card4, Form.card5, Form.sute1, Form.sute2,
-                    Form.sute3, Form.sute4, Form.Hint1, Form.Hint2, Form.Hint3, Form.Hint4, Form.l_point,
-                    Form.l_rest, Form.Info, Form.Bevel1, Form.Backbtn};
-        Actions = {Form.New1,     Form.Restart1, Form.Exit1,    Form.Chojin1, Form.Sumaro1, Form.Max1,
-                   Form.Regular1, Form.InfoBox1, Form.HintBox1, Form.Index1,  Form.About1,  Form.EmptyItem};
+        for (const char* name : {"card1", "card2", "card3", "card4", "card5", "sute1", "sute2", "sute3", "sute4",
+                                 "Hint1", "Hint2", "Hint3", "Hint4", "l_point", "l_rest", "Info", "Bevel1", "Backbtn"})
+            Controls.push_back(Control(Form, name));
+        for (const char* name : {"New1", "Restart1", "Exit1", "Chojin1", "Sumaro1", "Max1", "Regular1", "InfoBox1",
+                                 "HintBox1", "Index1", "About1", "EmptyItem"})
+            Actions.push_back(Item(name));
         Answerer.setInterval(1);
         QObject::connect(&Answerer, &QTimer::timeout, [this] { AnswerDialog(); });
         Answerer.start();
@@ -177,8 +178,8 @@ public:
             }
         }
         // The last drag is let go, so that nothing is left grabbed.
-        if (Form.DragService->Dragging())
-            Release(Qt::LeftButton, PointIn(Form.Bevel1), "final release");
+        if (Drags().Dragging())
+            Release(Qt::LeftButton, PointIn(Control(Form, "Bevel1")), "final release");
         Check();
         if (::testing::Test::HasFailure())
             std::cerr << Replay() << "\n";
@@ -246,7 +247,7 @@ private:
             return {tableAt + spots[Uniform(4)], "background"};
         }
         case TPlace::MenuBar: {
-            const QRect bar = Form.MainMenu1->geometry();
+            const QRect bar = Control<QMenuBar>(Form, "MainMenu1")->geometry();
             return {QPoint{bar.left() + Uniform(bar.width()), bar.top() + Uniform(bar.height())}, "menu bar"};
         }
         case TPlace::Outside:
@@ -298,35 +299,35 @@ private:
         }
         Note(std::string("press ") + ButtonName(button) + " on " + where);
         // With a button held or a menu open, the press goes where that began.
-        const bool wasDragging = Form.DragService->Dragging();
+        const bool wasDragging = Drags().Dragging();
         const bool plain = !wasDragging && !QApplication::activePopupWidget() && !Held;
-        const TGame before = Form.Game.Game;
+        const TGame before = Game().Game;
         QWidget* under = Form.childAt(at);
         QTest::mousePress(Window, button, AnyModifiers(), at);
         Held |= button;
-        if (!wasDragging && Form.DragService->Dragging())
-            DraggedCard = CardOf(Form.DragService->DragSource(), before);
+        if (!wasDragging && Drags().Dragging())
+            DraggedCard = CardOf(Drags().DragSource(), before);
         if (!plain)
             return;
         if (under && CardOf(under, before)) {
-            EXPECT_TRUE(Form.DragService->Dragging()) << "a press on a card starts a drag";
-            EXPECT_EQ(Form.DragService->DragSource(), under) << "the pressed control is the drag source";
+            EXPECT_TRUE(Drags().Dragging()) << "a press on a card starts a drag";
+            EXPECT_EQ(Drags().DragSource(), under) << "the pressed control is the drag source";
         } else {
-            EXPECT_FALSE(Form.DragService->Dragging()) << "a press where there is no card starts no drag";
+            EXPECT_FALSE(Drags().Dragging()) << "a press where there is no card starts no drag";
         }
     }
 
     void Release(Qt::MouseButton button, QPoint at, const std::string& where)
     {
         Note(std::string("release ") + ButtonName(button) + " over " + where);
-        const bool wasDragging = Form.DragService->Dragging();
+        const bool wasDragging = Drags().Dragging();
         QTest::mouseRelease(Window, button, AnyModifiers(), at);
         Held &= ~Qt::MouseButtons(button);
         if (wasDragging) {
-            EXPECT_EQ(Form.DragService->Dragging(), button != Qt::LeftButton)
+            EXPECT_EQ(Drags().Dragging(), button != Qt::LeftButton)
                 << "only the left button's release ends a drag";
         }
-        if (!Form.DragService->Dragging())
+        if (!Drags().Dragging())
             DraggedCard.reset();
     }
 
@@ -339,7 +340,7 @@ private:
     void Command(QAction* action, const std::string& why = {})
     {
         Note("command " + action->objectName().toStdString() + why);
-        if (action == Form.Exit1) {
+        if (action == Item("Exit1")) {
             // Exit ends the message loop with 0; the test's own loop stands in for the program's.
             QTimer::singleShot(0, action, &QAction::trigger);
             QTimer watchdog;
@@ -351,14 +352,16 @@ private:
         }
         action->trigger();
         // A confirmed max number sets the normal title, also in the middle of a drag.
-        if (action == Form.Max1 && Box.result() == ResultOK)
+        if (action == Item("Max1") && Box.result() == ResultOK)
             DraggedCard.reset();
     }
 
     TTableLabel* LabelOf(int code) const
     {
-        return IsFoundationCode(code) ? Form.FoundationLabels[code - StockCode]
-                                      : code == StockCode ? Form.StockLabel : Form.DiscardLabels[code];
+        const std::string name = IsFoundationCode(code) ? "card" + std::to_string(code - StockCode)
+                                 : code == StockCode    ? std::string("card5")
+                                                        : "sute" + std::to_string(code);
+        return Cell(Form, name);
     }
 
     // A move played as a person plays it: press on the source, wander, drop on the target.
@@ -380,13 +383,13 @@ private:
     // Sets up a game that can be won quickly: Regular Sort, max number 5.
     bool PrepareWinnableGame()
     {
-        if (!Form.Regular1->isChecked()) {
-            Command(Form.Regular1, " (to win)");
+        if (!Item("Regular1")->isChecked()) {
+            Command(Item("Regular1"), " (to win)");
             return true;
         }
-        if (Form.Game.Game.MaxNumber != 5) {
+        if (Game().Game.MaxNumber != 5) {
             ForceMaxOK = true;
-            Command(Form.Max1, " (to win)");
+            Command(Item("Max1"), " (to win)");
             ForceMaxOK = false;
             return true;
         }
@@ -398,25 +401,25 @@ private:
         if (PrepareWinnableGame())
             return;
         const RuleType rule = Form.CurrentRuleType();
-        if (Plan.empty() || std::memcmp(&Planned, &Form.Game, sizeof Planned) != 0) {
+        if (Plan.empty() || std::memcmp(&Planned, &Game(), sizeof Planned) != 0) {
             Plan.clear();
             TSolverOptions options;
             options.MaxNodes = 20000;
-            const TSolution solution = Solve(Form.Game.Game, rule, options);
+            const TSolution solution = Solve(Game().Game, rule, options);
             if (solution.Result == TSolveResult::Won)
                 Plan.assign(solution.Moves.begin(), solution.Moves.end());
         }
         if (Plan.empty()) {
             // Lost: take it back or start again.
-            if (Form.Backbtn->isEnabled() && Chance(0.5))
+            if (BackButton(Form)->isEnabled() && Chance(0.5))
                 ClickBack();
             else
-                Command(Chance(0.5) ? Form.Restart1 : Form.New1, " (lost)");
+                Command(Chance(0.5) ? Item("Restart1") : Item("New1"), " (lost)");
             return;
         }
         const TMove move = Plan.front();
         Plan.pop_front();
-        Planned = Form.Game;
+        Planned = Game();
         PlayMove(Planned, rule, move);
         Play(move);
         if (Plan.empty())
@@ -425,7 +428,7 @@ private:
 
     void ClickBack()
     {
-        const QPoint at = PointIn(Form.Backbtn);
+        const QPoint at = PointIn(BackButton(Form));
         Press(Qt::LeftButton, at, "Backbtn");
         Release(Qt::LeftButton, at, "Backbtn");
     }
@@ -434,7 +437,7 @@ private:
     {
         if (WinMode > 0) {
             --WinMode;
-            if (!Form.DragService->Dragging() && Chance(0.8)) {
+            if (!Drags().Dragging() && Chance(0.8)) {
                 PlayToWin();
                 return;
             }
@@ -464,22 +467,25 @@ private:
             Move(at, where);
         } else if (roll < 80) {
             ClickBack();
-        } else if (roll < 90 && !Form.DragService->Dragging()) {
-            const TMoveList moves = LegalMoves(Form.Game.Game, Form.CurrentRuleType());
+        } else if (roll < 90 && !Drags().Dragging()) {
+            const TMoveList moves = LegalMoves(Game().Game, Form.CurrentRuleType());
             if (!moves.empty() && !QApplication::activePopupWidget())
                 Play(moves[Uniform(moves.size())]);
         } else {
             // Commands may come from the keyboard's menu keys, during a drag too.
             QAction* action = Actions[Uniform(static_cast<int>(Actions.size()))];
-            if (action == Form.Exit1 && Form.DragService->Dragging())
+            if (action == Item("Exit1") && Drags().Dragging())
                 return;  // no loop to end while the press is held in the test
-            if (action == Form.Index1 && Help())
+            if (action == Item("Index1") && Help())
                 Help()->hide();
             Command(action);
         }
     }
 
     QWidget* Help() const { return Form.findChild<QWidget*>(QStringLiteral("HelpViewer")); }
+    const TGameState& Game() const { return TForm1TestAccess::State(Form); }
+    const TDragService& Drags() const { return *Form.findChild<TDragService*>(); }
+    QAction* Item(const char* name) const { return MenuItem(Form, name); }
 
     // Runs inside the dialog's own loop: looks, tries the blocked window, then answers.
     void AnswerDialog()
@@ -496,9 +502,9 @@ private:
             if (congratulation) {
                 ++Wins;
                 Note("dialog congratulation");
-                EXPECT_TRUE(IsWon(Form.Game.Game)) << "congratulated on a game not won";
+                EXPECT_TRUE(IsWon(Game().Game)) << "congratulated on a game not won";
                 EXPECT_FALSE(Box.Cancelbtn->isVisible());
-                EXPECT_EQ(Form.windowTitle().toStdString(), "Now dragging " + std::to_string(Form.Game.Game.MaxNumber));
+                EXPECT_EQ(Form.windowTitle().toStdString(), "Now dragging " + std::to_string(Game().Game.MaxNumber));
             }
             for (const std::string& line : TableMismatches(Form, DraggedCard))
                 ADD_FAILURE() << "behind the dialog: " << line;
@@ -509,13 +515,13 @@ private:
             const Qt::MouseButton button = AnyButton();
             if (Held & button)
                 return;
-            const TGameState before = Form.Game;
+            const TGameState before = Game();
             const QString title = Form.windowTitle();
             const QPoint at = PointIn(Controls[Uniform(static_cast<int>(Controls.size()))]);
             Note(std::string("dialog blocked ") + ButtonName(button) + " click");
             QTest::mousePress(Window, button, {}, at);
             QTest::mouseRelease(Window, button, {}, at);
-            EXPECT_EQ(std::memcmp(&before, &Form.Game, sizeof before), 0) << "a press behind the dialog changed the game";
+            EXPECT_EQ(std::memcmp(&before, &Game(), sizeof before), 0) << "a press behind the dialog changed the game";
             EXPECT_EQ(Form.windowTitle(), title);
             return;
         }
@@ -566,16 +572,16 @@ private:
 
     void CheckEngine()
     {
-        const TGame& game = Form.Game.Game;
+        const TGame& game = Game().Game;
         ASSERT_TRUE(IsValidMaxNumber(game.MaxNumber)) << int(game.MaxNumber);
         ASSERT_EQ(game.StockSize, 4 * game.MaxNumber - 4);
         ASSERT_EQ(game.SavedStock.Count, game.StockSize);
         ExpectInvariants(game, DealtCounts(game));
         if (::testing::Test::HasFatalFailure())
             return;
-        EXPECT_EQ(DealtCounts(game), DeckCounts(game.MaxNumber, Form.Regular1->isChecked()))
+        EXPECT_EQ(DealtCounts(game), DeckCounts(game.MaxNumber, Item("Regular1")->isChecked()))
             << "the deal's cards do not match how it was dealt";
-        if (Form.Game.UndoAvailable) {
+        if (Game().UndoAvailable) {
             EXPECT_TRUE(game.LastSource >= 1 && game.LastSource <= 5) << int(game.LastSource);
             EXPECT_TRUE(IsDiscardCode(game.LastTarget) || IsFoundationCode(game.LastTarget)) << int(game.LastTarget);
         }
@@ -587,7 +593,7 @@ private:
         CheckEngine();
         if (::testing::Test::HasFailure())
             return;
-        const bool dragging = Form.DragService->Dragging();
+        const bool dragging = Drags().Dragging();
         if (!dragging)
             DraggedCard.reset();
         for (const std::string& line : TableMismatches(Form, dragging ? DraggedCard : std::nullopt))

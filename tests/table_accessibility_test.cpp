@@ -2,8 +2,8 @@
 // Qt's accessibility interfaces. (The change notices need a live accessibility
 // bridge, which the offscreen platform lacks; the AT-SPI test covers them.)
 #include "engine_fixture.h"
-#include "main_window.h"
 #include "widget_fixture.h"
+#include "window_test_access.h"
 
 #include <QAccessible>
 #include <QPushButton>
@@ -17,19 +17,13 @@ protected:
     void SetUp() override
     {
         Form.show();
-        Form.Game = Position("n 13 / stock 7 2 9");
-        Form.ShowStartOfGame();
+        TForm1TestAccess::StartAt(Form, Position("n 13 / stock 7 2 9"));
     }
-    void StockToDiscard(int d)
-    {
-        MoveStockToDiscard(Form.Game, d);
-        Form.ShowStockToDiscard(d);
-    }
+    void StockToDiscard(int d) { TForm1TestAccess::Play(Form, StockCode, d); }
     void StockToFoundation(int f)
     {
-        ASSERT_TRUE(CanMoveToFoundation(Form.Game.Game, StockCode, f));
-        MoveToFoundation(Form.Game, StockCode, f);
-        Form.ShowMoveToFoundation(StockCode, f);
+        ASSERT_TRUE(CanMoveToFoundation(TForm1TestAccess::State(Form).Game, StockCode, f));
+        TForm1TestAccess::Play(Form, StockCode, FoundationCode(f));
     }
     static QAccessibleInterface* Cell(const char* objectName)
     {
@@ -79,9 +73,9 @@ TEST_F(TableAccessibilityTest, EachCellSaysWhatItIsAndWhatItShows)
         EXPECT_EQ(Showing(cell), c.showing);
     }
     // Nothing on screen changed for the reader's sake.
-    EXPECT_EQ(Form.card1->text(), "2");
-    EXPECT_EQ(Form.card1->toolTip(), "Next:3");
-    EXPECT_EQ(Form.l_rest->text(), "Rest:1");
+    EXPECT_EQ(::Cell(Form, "card1")->text(), "2");
+    EXPECT_EQ(::Cell(Form, "card1")->toolTip(), "Next:3");
+    EXPECT_EQ(::Cell(Form, "l_rest")->text(), "Rest:1");
     QAccessibleInterface* back = Cell("Backbtn");
     EXPECT_EQ(back->text(QAccessible::Name), "Back");
     EXPECT_FALSE(back->state().disabled);
@@ -109,15 +103,13 @@ TEST_F(TableAccessibilityTest, CellsThePlayerCannotSeeAreNotShowing)
         const char* object;
         bool showing;
     } cases[] = {
-        {"Line Hint on", [](TForm1& form) { form.SetClientHeight(280); }, "Info", true},
-        {"Line Hint off again", [](TForm1& form) { form.SetClientHeight(170); }, "Info", false},
-        {"Chojin", [](TForm1& form) { form.sute4->hide(); }, "sute4", false},
-        {"HintBox on", [](TForm1& form) { form.Hint2->show(); }, "Hint2", true},
+        {"Line Hint on", [](TForm1& form) { form.SetLineHint(true); }, "Info", true},
+        {"Line Hint off again", [](TForm1& form) { form.SetLineHint(false); }, "Info", false},
+        {"Chojin", [](TForm1& form) { form.SetRuleType(RuleType::Chojin); }, "sute4", false},
+        {"HintBox on", [](TForm1& form) { form.SetHintBox(true); }, "Hint2", true},
         {"the stock played out", [](TForm1& form) {
-             for (int d = 1; d <= 3; ++d) {
-                 MoveStockToDiscard(form.Game, d);
-                 form.ShowStockToDiscard(d);
-             }
+             for (int d = 1; d <= 3; ++d)
+                 TForm1TestAccess::Play(form, StockCode, d);
          }, "card5", false},
     };
     for (const auto& c : cases) {

@@ -2,7 +2,7 @@
 // table, independently of the refresh code, and compared with the window.
 #include "table_check.h"
 
-#include "main_window.h"
+#include "window_test_access.h"
 
 #include <QAction>
 #include <QFrame>
@@ -63,67 +63,75 @@ public:
 
 std::vector<std::string> TableMismatches(const TForm1& form, const std::optional<std::string>& draggedCard)
 {
-    const TGame& game = form.Game.Game;
+    const TGameState& state = TForm1TestAccess::State(form);
+    const TGame& game = state.Game;
     const int n = game.MaxNumber;
     TReport report;
 
     report.Text("the window title", form.windowTitle(),
                 draggedCard ? "Now dragging " + *draggedCard : "Sumaro for Win 1.31 /Max=" + std::to_string(n));
 
-    const bool chojin = form.Chojin1->isChecked();
-    if (chojin == form.Sumaro1->isChecked())
+    const bool chojin = MenuItem(form, "Chojin1")->isChecked();
+    if (chojin == MenuItem(form, "Sumaro1")->isChecked())
         report.Fault(chojin ? "both Chojin and Sumaro are ticked" : "neither Chojin nor Sumaro is ticked");
-    const bool hintBox = form.HintBox1->isChecked();
+    const bool hintBox = MenuItem(form, "HintBox1")->isChecked();
 
     for (int i = 1; i <= 4; ++i) {
         const std::string number = std::to_string(i);
+        const TTableLabel* foundationCell = Cell(form, "card" + number);
+        const TTableLabel* row = Cell(form, "sute" + number);
+        const TTableLabel* hintLine = Cell(form, "Hint" + number);
         const TFoundationPile& foundation = game.Foundations[i];
-        report.Text("foundation " + number, form.FoundationLabels[i]->text(), CardText(game, foundation.Top()));
-        report.Text("the tool-tip of foundation " + number, form.FoundationLabels[i]->toolTip(),
+        report.Text("foundation " + number, foundationCell->text(), CardText(game, foundation.Top()));
+        report.Text("the tool-tip of foundation " + number, foundationCell->toolTip(),
                     foundation.Count >= n ? std::string("finish") : "Next:" + CardText(game, NextNeeded(game, i)));
-        report.Shown("foundation " + number, form.FoundationLabels[i], &form, true, "every foundation is in play");
+        report.Shown("foundation " + number, foundationCell, &form, true, "every foundation is in play");
 
         const TCardPile& pile = game.DiscardPiles[i];
-        report.Text("discard row " + number, form.DiscardLabels[i]->text(), TopFirst(game, pile, "  ", true));
+        report.Text("discard row " + number, row->text(), TopFirst(game, pile, "  ", true));
         const bool inPlay = i < 4 || !chojin;
-        report.Shown("discard row " + number, form.DiscardLabels[i], &form, inPlay,
+        report.Shown("discard row " + number, row, &form, inPlay,
                      inPlay ? "the pile is in play" : "Chojin is ticked");
         if (!inPlay && pile.Count != 0)
             report.Fault("discard pile 4 holds " + Cards(pile.Count) + " under Chojin");
 
         // Hidden lines keep their old text until they are shown again.
         if (hintBox)
-            report.Text("hint line " + number, form.HintLabels[i]->text(), StillNeeded(game, i));
-        report.Shown("hint line " + number, form.HintLabels[i], &form, hintBox,
+            report.Text("hint line " + number, hintLine->text(), StillNeeded(game, i));
+        report.Shown("hint line " + number, hintLine, &form, hintBox,
                      hintBox ? "HintBox is ticked" : "HintBox is not ticked");
     }
 
     const int stock = game.Stock.Count;
-    report.Shown("the stock cell", form.StockLabel, &form, stock > 0,
+    const TTableLabel* stockCell = Cell(form, "card5");
+    const TTableLabel* info = Cell(form, "Info");
+    const QPushButton* back = BackButton(form);
+    report.Shown("the stock cell", stockCell, &form, stock > 0,
                  stock > 0 ? "the stock holds " + Cards(stock) : "the stock is empty");
-    report.Text("the stock count", form.l_rest->text(), "Rest:" + std::to_string(stock));
-    report.Text("the points", form.l_point->text(), "Point:" + std::to_string(game.Points));
+    report.Text("the stock count", Cell(form, "l_rest")->text(), "Rest:" + std::to_string(stock));
+    report.Text("the points", Cell(form, "l_point")->text(), "Point:" + std::to_string(game.Points));
     if (stock > 0) {
-        report.Text("the stock cell", form.StockLabel->text(), CardText(game, game.Stock.Top()));
-        report.Text("the Info box", form.Info->text(), TopFirst(game, game.Stock, " ", false));
+        report.Text("the stock cell", stockCell->text(), CardText(game, game.Stock.Top()));
+        report.Text("the Info box", info->text(), TopFirst(game, game.Stock, " ", false));
     } else {
         // Cards leave and come back at the top only, so the last card the box
         // listed is the bottom card of the deal.
-        report.Text("the Info box of an empty stock", form.Info->text(), CardText(game, game.SavedStock.Cards[1]));
+        report.Text("the Info box of an empty stock", info->text(), CardText(game, game.SavedStock.Cards[1]));
     }
 
-    if (form.Backbtn->isEnabled() != form.Game.UndoAvailable)
-        report.Fault(form.Game.UndoAvailable ? "Back is disabled although the last move can be taken back"
-                                             : "Back is enabled although there is no move to take back");
-    for (const QWidget* control : {static_cast<const QWidget*>(form.Backbtn), static_cast<const QWidget*>(form.Bevel1),
-                                   static_cast<const QWidget*>(form.l_point), static_cast<const QWidget*>(form.l_rest),
-                                   static_cast<const QWidget*>(form.Info)})
+    if (back->isEnabled() != state.UndoAvailable)
+        report.Fault(state.UndoAvailable ? "Back is disabled although the last move can be taken back"
+                                     : "Back is enabled although there is no move to take back");
+    for (const char* name : {"Backbtn", "Bevel1", "l_point", "l_rest", "Info"}) {
+        const QWidget* control = Control(form, name);
         report.Shown(control->objectName().toStdString(), control, &form, true, "it is always on the table");
+    }
 
     const int height = form.centralWidget()->height();
-    const int expectedHeight = form.InfoBox1->isChecked() ? 280 : 170;
+    const bool lineHint = MenuItem(form, "InfoBox1")->isChecked();
+    const int expectedHeight = lineHint ? 280 : 170;
     if (height != expectedHeight)
         report.Fault("the table is " + std::to_string(height) + " pixels high but Line Hint " +
-                     (form.InfoBox1->isChecked() ? "on" : "off") + " makes it " + std::to_string(expectedHeight));
+                     (lineHint ? "on" : "off") + " makes it " + std::to_string(expectedHeight));
     return report.Lines;
 }

@@ -1,7 +1,7 @@
 // Every text of the table after each kind of move, undo and new game.
 #include "engine_fixture.h"
-#include "main_window.h"
 #include "widget_fixture.h"
+#include "window_test_access.h"
 
 #include <QPushButton>
 
@@ -21,20 +21,20 @@ struct Step {
 TShown Shown(const TForm1& form)
 {
     TShown shown;
-    const auto text = [&](const TTableLabel* label) {
-        shown[label->objectName().toStdString()] = label->text().toStdString();
-    };
+    const auto text = [&](const std::string& name) { shown[name] = Cell(form, name)->text().toStdString(); };
     for (int i = 1; i <= 4; ++i) {
-        text(form.FoundationLabels[i]);
-        shown["tip" + std::to_string(i)] = form.FoundationLabels[i]->toolTip().toStdString();
-        text(form.DiscardLabels[i]);
-        text(form.HintLabels[i]);
+        const std::string number = std::to_string(i);
+        text("card" + number);
+        shown["tip" + number] = Cell(form, "card" + number)->toolTip().toStdString();
+        text("sute" + number);
+        text("Hint" + number);
     }
-    text(form.l_point);
-    text(form.l_rest);
-    text(form.Info);
-    shown["card5"] = form.StockLabel->isHidden() ? "(hidden)" : form.StockLabel->text().toStdString();
-    shown["Back"] = form.Backbtn->isEnabled() ? "enabled" : "disabled";
+    text("l_point");
+    text("l_rest");
+    text("Info");
+    const TTableLabel* stock = Cell(form, "card5");
+    shown["card5"] = stock->isHidden() ? "(hidden)" : stock->text().toStdString();
+    shown["Back"] = BackButton(form)->isEnabled() ? "enabled" : "disabled";
     shown["title"] = form.windowTitle().toStdString();
     return shown;
 }
@@ -50,24 +50,20 @@ protected:
     // Puts a position at the start of its game and shows it, as after a new deal.
     void Start(const std::string& position, bool hintBox = false)
     {
-        Form.HintBox1->setChecked(hintBox);
-        Form.Game = Position(position);
-        Form.ShowStartOfGame();
+        MenuItem(Form, "HintBox1")->setChecked(hintBox);
+        TForm1TestAccess::StartAt(Form, Position(position));
     }
     // A move as the drop handlers make it: the engine, then its refresh.
     void Play(int source, int target)
     {
         ASSERT_TRUE(IsFoundationCode(target) || (source == StockCode && IsDiscardCode(target)));
-        if (IsDiscardCode(target)) {
-            MoveStockToDiscard(Form.Game, target);
-            Form.ShowStockToDiscard(target);
-        } else {
-            const int f = target - StockCode;
-            ASSERT_TRUE(CanMoveToFoundation(Form.Game.Game, source, f));
-            MoveToFoundation(Form.Game, source, f);
-            Form.ShowMoveToFoundation(source, f);
+        if (IsFoundationCode(target)) {
+            ASSERT_TRUE(CanMoveToFoundation(Game().Game, source, target - StockCode));
         }
+        TForm1TestAccess::Play(Form, source, target);
     }
+    const TGameState& Game() const { return TForm1TestAccess::State(Form); }
+    QString Text(const char* control) const { return Cell(Form, control)->text(); }
 
     TForm1 Form;
 };
@@ -85,18 +81,16 @@ TEST_F(TableTextsTest, ANewGameShowsItsStart)
     for (const Case& c : cases) {
         SCOPED_TRACE("N=" + std::to_string(c.n));
         Play(StockCode, 1);  // leaves something for the new game to clear
-        SetMaxNumber(Form.Game.Game, c.n);
-        Form.DealAndShow();
-        Form.ShowTitle();
+        Form.DealWithMaxNumber(c.n);
         const TShown shown = Shown(Form);
         ExpectShows(shown, {{"card1", "1"}, {"card2", "2"}, {"card3", "3"}, {"card4", "4"},
                             {"tip1", c.tips[0]}, {"tip2", c.tips[1]}, {"tip3", c.tips[2]}, {"tip4", c.tips[3]},
                             {"sute1", ""}, {"sute2", ""}, {"sute3", ""}, {"sute4", ""},
                             {"l_point", "Point:0"}, {"l_rest", c.rest}, {"Back", "disabled"},
                             {"title", "Sumaro for Win 1.31 /Max=" + std::to_string(c.n)}});
-        const TGame& game = Form.Game.Game;
+        const TGame& game = Game().Game;
         EXPECT_EQ(shown.at("card5"), CardText(game, game.Stock.Top()));
-        const QStringList info = Form.Info->text().split(' ');
+        const QStringList info = Text("Info").split(' ');
         EXPECT_EQ(info.size(), c.numbers);
         EXPECT_EQ(info.front().toStdString(), shown.at("card5"));
         EXPECT_EQ(info.back().toStdString(), CardText(game, game.Stock.Cards[1]));
@@ -105,9 +99,8 @@ TEST_F(TableTextsTest, ANewGameShowsItsStart)
 
 TEST_F(TableTextsTest, TheInfoBoxOfAFullStockAtTwentyFiveIsExactly255Characters)
 {
-    SetMaxNumber(Form.Game.Game, 25);
-    Form.DealAndShow();
-    const QString info = Form.Info->text();
+    Form.DealWithMaxNumber(25);
+    const QString info = Text("Info");
     EXPECT_EQ(info.size(), 255);
     EXPECT_EQ(info.split(' ').size(), 96) << "no number is cut off";
 }
@@ -122,14 +115,14 @@ TEST_F(TableTextsTest, HintBoxAtTheStartListsWhatEachFoundationNeeds)
     // The longest line there is, 24 cards at N = 25, stays within its bound.
     Start("n 25 / stock 9 2", true);
     for (int i = 1; i <= 4; ++i)
-        EXPECT_LE(Form.HintLabels[i]->text().size(), 64) << "HintBox line " << i;
+        EXPECT_LE(Text(("Hint" + std::to_string(i)).c_str()).size(), 64) << "HintBox line " << i;
 }
 
 TEST_F(TableTextsTest, HintBoxLinesAreLeftAloneWhileTheOptionIsOff)
 {
     Start("n 13 / stock 9 2", true);
     const TShown before = Shown(Form);
-    Form.HintBox1->setChecked(false);
+    MenuItem(Form, "HintBox1")->setChecked(false);
     Play(StockCode, FoundationCode(1));
     EXPECT_EQ(Shown(Form).at("Hint1"), before.at("Hint1"));
 }
@@ -199,22 +192,22 @@ TEST_F(TableTextsTest, EachMoveAndItsUndo)
             Play(step.source, step.target);
         TShown before = Shown(Form);
         // The positions hold short stocks, while a start shows the full stock size.
-        before["l_rest"] = "Rest:" + std::to_string(Form.Game.Game.Stock.Count);
+        before["l_rest"] = "Rest:" + std::to_string(Game().Game.Stock.Count);
         Play(c.move.source, c.move.target);
         ExpectShows(Shown(Form), c.afterMove);
-        EXPECT_TRUE(Form.Backbtn->isEnabled());
+        EXPECT_TRUE(BackButton(Form)->isEnabled());
 
-        Form.Backbtn->click();
+        BackButton(Form)->click();
         TShown afterUndo = Shown(Form);
         EXPECT_EQ(afterUndo.at("Back"), "disabled");
-        EXPECT_FALSE(UndoAvailable(Form.Game));
+        EXPECT_FALSE(UndoAvailable(Game()));
         before.erase("Back");
         afterUndo.erase("Back");
         EXPECT_EQ(afterUndo, before);
 
         // One level only: a second click on the disabled button changes nothing.
-        Form.Backbtn->click();
-        Form.BackbtnClick();
+        BackButton(Form)->click();
+        TForm1TestAccess::BackbtnClick(Form);
         afterUndo["Back"] = "disabled";
         before["Back"] = "disabled";
         EXPECT_EQ(Shown(Form), afterUndo);
@@ -225,9 +218,9 @@ TEST_F(TableTextsTest, TheStocksLastCardTakenBackIsShownAgain)
 {
     Start("n 13 / stock 8");
     Play(StockCode, 3);
-    Form.Backbtn->click();
+    BackButton(Form)->click();
     ExpectShows(Shown(Form), {{"card5", "8"}, {"l_rest", "Rest:1"}, {"Info", "8"}, {"sute3", ""}});
-    EXPECT_FALSE(Form.StockLabel->isHidden());
+    EXPECT_FALSE(Cell(Form, "card5")->isHidden());
 }
 
 TEST_F(TableTextsTest, ADiscardRowListsTopCardFirst)
@@ -235,43 +228,42 @@ TEST_F(TableTextsTest, ADiscardRowListsTopCardFirst)
     Start("n 13 / stock 6 3 9 5");
     for (int k = 0; k < 3; ++k)
         Play(StockCode, 4);
-    EXPECT_EQ(Form.DiscardText(4), "3  9  5  ");
-    EXPECT_EQ(Form.DiscardText(1), "");
-    EXPECT_EQ(Form.sute4->text(), "3  9  5  ");
+    EXPECT_EQ(TForm1TestAccess::DiscardText(Form, 4), "3  9  5  ");
+    EXPECT_EQ(TForm1TestAccess::DiscardText(Form, 1), "");
+    EXPECT_EQ(Text("sute4"), "3  9  5  ");
 }
 
 TEST_F(TableTextsTest, ALongDiscardRowIsCutAt255Characters)
 {
-    SetMaxNumber(Form.Game.Game, 25);
-    Form.DealAndShow();
+    Form.DealWithMaxNumber(25);
     // Played one by one, the stock's bottom card ends on top of the pile.
     std::string full;
-    const TGame& game = Form.Game.Game;
+    const TGame& game = Game().Game;
     for (int k = 1; k <= game.Stock.Count; ++k)
         full += CardText(game, game.Stock.Cards[k]) + "  ";
     ASSERT_GT(full.size(), 255u);
-    while (Form.Game.Game.Stock.Count > 0)
+    while (game.Stock.Count > 0)
         Play(StockCode, 1);
-    EXPECT_EQ(Form.sute1->text().toStdString(), full.substr(0, 255));
-    EXPECT_EQ(Form.l_rest->text(), "Rest:0");
-    EXPECT_TRUE(Form.StockLabel->isHidden());
+    EXPECT_EQ(Text("sute1").toStdString(), full.substr(0, 255));
+    EXPECT_EQ(Text("l_rest"), "Rest:0");
+    EXPECT_TRUE(Cell(Form, "card5")->isHidden());
 }
 
 TEST_F(TableTextsTest, BackIsEnabledExactlyWhileAMoveCanBeTakenBack)
 {
     Start("n 13 / stock 7 5 9 3 2");
     const Step steps[] = {{StockCode, FoundationCode(1)}, {StockCode, 2}, {StockCode, 2}};
+    QPushButton* back = BackButton(Form);
     for (const Step& step : steps) {
         Play(step.source, step.target);
-        EXPECT_EQ(Form.Backbtn->isEnabled(), UndoAvailable(Form.Game));
-        EXPECT_TRUE(Form.Backbtn->isEnabled());
+        EXPECT_EQ(back->isEnabled(), UndoAvailable(Game()));
+        EXPECT_TRUE(back->isEnabled());
     }
-    Form.Backbtn->click();
-    EXPECT_FALSE(Form.Backbtn->isEnabled());
-    EXPECT_EQ(Form.sute2->text(), "3  ") << "only the last move is taken back";
-    RestartGame(Form.Game);
-    Form.ShowStartOfGame();
-    EXPECT_FALSE(Form.Backbtn->isEnabled());
+    back->click();
+    EXPECT_FALSE(back->isEnabled());
+    EXPECT_EQ(Text("sute2"), "3  ") << "only the last move is taken back";
+    Form.RestartAndShow();
+    EXPECT_FALSE(back->isEnabled());
 }
 
 }  // namespace

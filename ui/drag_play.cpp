@@ -16,13 +16,13 @@ TTableLabel* Label(QObject* control) { return static_cast<TTableLabel*>(control)
 
 static_assert(std::has_unique_object_representations_v<TGameState>, "compared byte for byte");
 
-// Only a new deal changes the game while a card is held, since the mouse is captured.
-bool CardStillHeld(const TForm1& form)
-{
-    return std::memcmp(&form.Game, &form.GameAtPress, sizeof form.Game) == 0;
-}
-
 }  // namespace
+
+// Only a new deal changes the game while a card is held, since the mouse is captured.
+bool TForm1::CardStillHeld() const
+{
+    return std::memcmp(&State, &StateAtPress, sizeof State) == 0;
+}
 
 void TForm1::BindDragAndDrop()
 {
@@ -66,7 +66,7 @@ void TForm1::cardMouseDown(QObject* Sender, Qt::MouseButton, Qt::KeyboardModifie
     if (DragService->Dragging())
         return;
     const TTableLabel* label = Label(Sender);
-    const TGame& game = Game.Game;
+    const TGame& game = State.Game;
     TByte card;
     if (label->Tag == StockCode) {
         card = game.Stock.Top();
@@ -77,7 +77,7 @@ void TForm1::cardMouseDown(QObject* Sender, Qt::MouseButton, Qt::KeyboardModifie
         card = pile.Top();
     }
     setWindowTitle(QStringLiteral("Now dragging ") + QString::fromStdString(CardText(game, card)));
-    GameAtPress = Game;
+    StateAtPress = State;
     // The first feedback belongs at the press, over the source itself; the
     // pointer may already be elsewhere when the press is handled.
     DragService->BeginDrag(Label(Sender), Label(Sender)->mapToGlobal(QPoint(X, Y)));
@@ -85,13 +85,13 @@ void TForm1::cardMouseDown(QObject* Sender, Qt::MouseButton, Qt::KeyboardModifie
 
 void TForm1::cardDragOver(QObject* Sender, QObject* Source, int, int, TDragState, bool&)
 {
-    const bool legal = CardStillHeld(*this) && CanMoveToFoundation(Game.Game, Label(Source)->Tag, Label(Sender)->Tag);
+    const bool legal = CardStillHeld() && CanMoveToFoundation(State.Game, Label(Source)->Tag, Label(Sender)->Tag);
     Label(Source)->DragCursor = legal ? DropOK : DropNG;
 }
 
 void TForm1::suteDragOver(QObject*, QObject* Source, int, int, TDragState, bool&)
 {
-    Label(Source)->DragCursor = Source == StockLabel && CardStillHeld(*this) ? DropOK : DropNG;
+    Label(Source)->DragCursor = Source == StockLabel && CardStillHeld() ? DropOK : DropNG;
 }
 
 void TForm1::DragOverNG(QObject*, QObject* Source, int, int, TDragState, bool&)
@@ -103,9 +103,9 @@ void TForm1::cardDragDrop(QObject* Sender, QObject* Source, int, int)
 {
     const int source = Label(Source)->Tag;
     const int f = Label(Sender)->Tag;
-    if (!CardStillHeld(*this) || !CanMoveToFoundation(Game.Game, source, f))
+    if (!CardStillHeld() || !CanMoveToFoundation(State.Game, source, f))
         return;
-    const bool won = MoveToFoundation(Game, source, f);
+    const bool won = MoveToFoundation(State, source, f);
     ShowMoveToFoundation(source, f);
     if (won)
         Congratulate();
@@ -113,10 +113,10 @@ void TForm1::cardDragDrop(QObject* Sender, QObject* Source, int, int)
 
 void TForm1::suteDragDrop(QObject* Sender, QObject* Source, int, int)
 {
-    if (Source != StockLabel || !CardStillHeld(*this))
+    if (Source != StockLabel || !CardStillHeld())
         return;
     const int d = Label(Sender)->Tag;
-    MoveStockToDiscard(Game, d);
+    MoveStockToDiscard(State, d);
     ShowStockToDiscard(d);
 }
 

@@ -32,7 +32,9 @@ const QColor White(255, 255, 255);
 const QColor Navy(0, 0, 128);
 
 constexpr int ClientWidth = 398;
-constexpr int ClientHeight = 170;
+// The client area's height: the table, or with Line Hint the Info box below it too.
+constexpr int TableHeight = 170;
+constexpr int LineHintHeight = 280;
 
 // The layout gives a character height: the em height, that is ascent plus
 // descent less the internal leading. For a scalable face that is exactly the
@@ -117,7 +119,7 @@ void TForm1::BuildTable()
     Table->setFont(formFont);
     Table->setAutoFillBackground(true);
     Table->setFocusPolicy(Qt::NoFocus);
-    Table->setFixedSize(ClientWidth, ClientHeight);
+    Table->setFixedSize(ClientWidth, TableHeight);
     setCentralWidget(Table);
     // The window follows the table's fixed size and cannot be resized.
     layout()->setSizeConstraint(QLayout::SetFixedSize);
@@ -240,21 +242,54 @@ RegularSort TForm1::CurrentRegularSort() const
     return Regular1->isChecked() ? RegularSort::On : RegularSort::Off;
 }
 
+bool TForm1::LineHintOn() const
+{
+    return InfoBox1->isChecked();
+}
+
 bool TForm1::HintBoxOn() const
 {
     return HintBox1->isChecked();
 }
 
-void TForm1::SetClientHeight(int height)
+void TForm1::SetRuleType(RuleType type)
 {
+    const bool standard = type == RuleType::Standard;
+    Sumaro1->setChecked(standard);
+    Chojin1->setChecked(!standard);
+    DiscardLabels[4]->setVisible(standard);
+}
+
+void TForm1::SetRegularSort(RegularSort sort)
+{
+    Regular1->setChecked(sort == RegularSort::On);
+}
+
+void TForm1::SetLineHint(bool on)
+{
+    InfoBox1->setChecked(on);
     // Resizing keeps the window's position, so its left and top edges stay put.
-    Table->setFixedSize(ClientWidth, height);
+    Table->setFixedSize(ClientWidth, on ? LineHintHeight : TableHeight);
+}
+
+void TForm1::SetHintBox(bool on)
+{
+    HintBox1->setChecked(on);
+    for (int i = 1; i <= 4; ++i)
+        HintLabels[i]->setVisible(on);
+    if (on)
+        RefreshHintBox();
+}
+
+int TForm1::MaxNumber() const
+{
+    return State.Game.MaxNumber;
 }
 
 void TForm1::FormCreate()
 {
     Random.SeedRandom();
-    SetMaxNumber(Game.Game, DefaultMaxNumber);
+    SetMaxNumber(State.Game, DefaultMaxNumber);
     FoundationLabels = {{card1, card2, card3, card4}};
     DiscardLabels = {{sute1, sute2, sute3, sute4}};
     HintLabels = {{Hint1, Hint2, Hint3, Hint4}};
@@ -265,18 +300,31 @@ void TForm1::FormCreate()
 
 void TForm1::DealAndShow()
 {
-    NewDeal(Game, CurrentRegularSort(), CurrentRuleType(), Random);
+    NewDeal(State, CurrentRegularSort(), CurrentRuleType(), Random);
     ShowStartOfGame();
+}
+
+void TForm1::RestartAndShow()
+{
+    RestartGame(State);
+    ShowStartOfGame();
+}
+
+void TForm1::DealWithMaxNumber(int maxNumber)
+{
+    SetMaxNumber(State.Game, maxNumber);
+    DealAndShow();
+    ShowTitle();
 }
 
 void TForm1::BackbtnClick()
 {
     // The button is enabled only while a move can be taken back; a stray call changes nothing.
-    if (!UndoAvailable(Game))
+    if (!UndoAvailable(State))
         return;
-    const int source = Game.Game.LastSource;
-    const int target = Game.Game.LastTarget;
-    UndoLastMove(Game);
+    const int source = State.Game.LastSource;
+    const int target = State.Game.LastTarget;
+    UndoLastMove(State);
     ShowUndo(source, target);
 }
 

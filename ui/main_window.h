@@ -23,6 +23,35 @@ public:
     explicit TForm1(QWidget* parent = nullptr);  // builds the layout, then runs FormCreate()
     ~TForm1() override;
 
+    // The options live in the menu's check marks and nowhere else.
+    RuleType CurrentRuleType() const;
+    RegularSort CurrentRegularSort() const;
+    bool LineHintOn() const;
+    bool HintBoxOn() const;
+    // Ticks the type's item; discard row 4 is in play only for the standard type.
+    void SetRuleType(RuleType type);
+    void SetRegularSort(RegularSort sort);
+    // The client area grows to uncover the Info box, keeping the window's left and top edges.
+    void SetLineHint(bool on);
+    // Shown, the hint lines are filled at once, since they are not kept current while hidden.
+    void SetHintBox(bool on);
+
+    int MaxNumber() const;
+    // A new deal with the options as they stand, shown.
+    void DealAndShow();
+    // The same deal again from its start, shown.
+    void RestartAndShow();
+    // The max number changed, a new deal for it shown, and the title with it.
+    void DealWithMaxNumber(int maxNumber);
+
+    // Shows the congratulation modally; set by the application.
+    std::function<void()> ShowCongratulation;
+
+private:
+    // The widget tests' read-only view of the game and their hooks for setting
+    // up a position; a friend, so the application's code cannot reach either.
+    friend struct TForm1TestAccess;
+
     // The controls; each name is also the control's object name.
     QFrame* Bevel1;
     TTableLabel *sute1, *sute2, *sute3, *sute4, *l_point, *l_rest, *card1, *card2, *card3, *card4,
@@ -37,15 +66,8 @@ public:
     TOneBased<TTableLabel*, 4> FoundationLabels{}, DiscardLabels{}, HintLabels{};
     TTableLabel* StockLabel = nullptr;
 
-    TGameState Game{};
+    TGameState State{};
     TStdRandom Random;
-
-    // The options live in the menu's check marks and nowhere else.
-    RuleType CurrentRuleType() const;
-    RegularSort CurrentRegularSort() const;
-    bool HintBoxOn() const;
-    // Client height below the menu bar: 170, or 280 to uncover the Info box.
-    void SetClientHeight(int height);
 
     // What the table shows after each change of the game (table_texts.cpp).
     void ShowTitle();
@@ -58,10 +80,11 @@ public:
     QString DiscardText(int d) const;
     // Back is enabled exactly while the last move can be taken back.
     void ShowUndoState();
+    void ShowStockCountAndCard();
 
     void FormCreate();
     void BackbtnClick();
-    void DealAndShow();
+    void Congratulate();
 
     // Mouse play (drag_play.cpp): the handlers of the drag sources and targets.
     void cardMouseDown(QObject* Sender, Qt::MouseButton Button, Qt::KeyboardModifiers Shift, int X, int Y);
@@ -71,21 +94,16 @@ public:
     void cardDragDrop(QObject* Sender, QObject* Source, int X, int Y);
     void suteDragDrop(QObject* Sender, QObject* Source, int X, int Y);
     void CardEndDrag(QObject* Sender, QObject* Target, int X, int Y);
+    bool CardStillHeld() const;
     TDragService* DragService = nullptr;
     // The game as the press found it. A command from the keyboard that deals
     // anew during the drag takes the card away: then nothing can be dropped.
-    TGameState GameAtPress{};
+    TGameState StateAtPress{};
 
-    // Shows the congratulation modally; set by the application.
-    std::function<void()> ShowCongratulation;
-    void Congratulate();
-
-private:
     void BuildTable();
     void BuildMenu();
     TTableLabel* AddLabel(const QString& name, QRect geometry, QColor background, const QFont& font,
                           Qt::Alignment alignment, int tag);
-    void ShowStockCountAndCard();
     void BindDragAndDrop();
 
     QWidget* Table = nullptr;

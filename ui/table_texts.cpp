@@ -25,7 +25,7 @@ QString Counter(const char* caption, int value)
 
 QString TForm1::DiscardText(int d) const
 {
-    const TGame& game = Game.Game;
+    const TGame& game = State.Game;
     const TCardPile& pile = game.DiscardPiles[d];
     std::string text;
     for (int k = pile.Count; k >= 1; --k) {
@@ -37,7 +37,7 @@ QString TForm1::DiscardText(int d) const
 
 void TForm1::RefreshInfo()
 {
-    const TGame& game = Game.Game;
+    const TGame& game = State.Game;
     // With the stock empty the box keeps the last card it listed.
     if (game.Stock.Count == 0)
         return;
@@ -51,7 +51,7 @@ void TForm1::RefreshInfo()
 
 void TForm1::RefreshHintBox()
 {
-    const TGame& game = Game.Game;
+    const TGame& game = State.Game;
     for (int i = 1; i <= 4; ++i) {
         std::string text;
         for (int j = game.Foundations[i].Count + 1; j <= game.MaxNumber; ++j) {
@@ -64,17 +64,17 @@ void TForm1::RefreshHintBox()
 
 void TForm1::ShowUndoState()
 {
-    Backbtn->setEnabled(UndoAvailable(Game));
+    Backbtn->setEnabled(UndoAvailable(State));
 }
 
 void TForm1::ShowTitle()
 {
-    setWindowTitle(Counter("Sumaro for Win 1.31 /Max=", Game.Game.MaxNumber));
+    setWindowTitle(Counter("Sumaro for Win 1.31 /Max=", State.Game.MaxNumber));
 }
 
 void TForm1::ShowStartOfGame()
 {
-    const TGame& game = Game.Game;
+    const TGame& game = State.Game;
     StockLabel->setVisible(true);
     for (int i = 1; i <= 4; ++i)
         FoundationLabels[i]->setToolTip(QString("Next:") +
@@ -95,7 +95,7 @@ void TForm1::ShowStartOfGame()
 // The stock count, and the stock's card or its hiding once the stock is empty.
 void TForm1::ShowStockCountAndCard()
 {
-    const TGame& game = Game.Game;
+    const TGame& game = State.Game;
     l_rest->setText(Counter("Rest:", game.Stock.Count));
     if (game.Stock.Count > 0)
         StockLabel->setText(QString::fromStdString(CardText(game, game.Stock.Top())));
@@ -113,7 +113,7 @@ void TForm1::ShowStockToDiscard(int d)
 
 void TForm1::ShowMoveToFoundation(int source, int f)
 {
-    const TGame& game = Game.Game;
+    const TGame& game = State.Game;
     if (source == StockCode) {
         ShowStockCountAndCard();
         RefreshInfo();
@@ -133,7 +133,7 @@ void TForm1::ShowMoveToFoundation(int source, int f)
 
 void TForm1::ShowUndo(int source, int target)
 {
-    const TGame& game = Game.Game;
+    const TGame& game = State.Game;
     if (IsDiscardCode(target)) {
         DiscardLabels[target]->setText(DiscardText(target));
     } else {
