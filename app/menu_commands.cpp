@@ -10,6 +10,8 @@
 #include <QCoreApplication>
 #include <QScrollBar>
 
+#include <cassert>
+
 namespace {
 
 const char* const HelpFile = "sumwin.hlp";
@@ -20,7 +22,7 @@ const char* const HelpTopic = "HID_N0001";
 TMenuCommands::TMenuCommands(TForm1& form, TAboutBox& aboutBox, QObject* parent)
     : QObject(parent), Form(form), AboutBox(aboutBox)
 {
-    // The items are found by their names, which are also their object names.
+    // Each item is found by its name, which is also its object name.
     // Qt ticks a checkable item before it reports the click; the handlers
     // decide the check marks themselves, so that automatic toggle is undone first.
     const std::pair<const char*, void (TMenuCommands::*)()> bindings[] = {
@@ -33,7 +35,7 @@ TMenuCommands::TMenuCommands(TForm1& form, TAboutBox& aboutBox, QObject* parent)
     };
     for (const auto& [name, handler] : bindings) {
         QAction* action = form.findChild<QAction*>(QLatin1String(name));
-        Q_ASSERT_X(action, "TMenuCommands", name);
+        assert(action && "each menu item carries its name as its object name");
         connect(action, &QAction::triggered, this, [this, action, handler = handler] {
             if (action->isCheckable())
                 action->setChecked(!action->isChecked());

@@ -11,7 +11,6 @@
 #include <QTest>
 
 #include <cstring>
-#include <functional>
 #include <memory>
 
 namespace {
@@ -25,9 +24,12 @@ struct TCase {
 TEST(DragAfterNewDealTest, NothingIsPlayedOnceTheCardIsGone)
 {
     const TCase cases[] = {
-        {"discard row, New", "sute1", "New1"},         {"discard row, Restart", "sute1", "Restart1"},
-        {"discard row, Regular Sort", "sute1", "Regular1"}, {"discard row, Chojin", "sute1", "Chojin1"},
-        {"stock, New", "card5", "New1"},               {"stock, Restart", "card5", "Restart1"},
+        {"discard row, New", "sute1", "New1"},
+        {"discard row, Restart", "sute1", "Restart1"},
+        {"discard row, Regular Sort", "sute1", "Regular1"},
+        {"discard row, Chojin", "sute1", "Chojin1"},
+        {"stock, New", "card5", "New1"},
+        {"stock, Restart", "card5", "Restart1"},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.name);
