@@ -1,4 +1,4 @@
-// The main window's layout, menu and start of play, and the Back button.
+// The main window's layout, menu, options and start of play, and the Back button.
 #include "main_window.h"
 
 #include "table_accessibility.h"
