@@ -255,6 +255,8 @@ int TAboutBox::ShowMaxNumberUse(int maxNumber)
     return result;
 }
 
+int TAboutBox::ChosenPosition() const { return Bar1->value(); }
+
 void TAboutBox::ShowCongratulationUse()
 {
     Comments->setText(QStringLiteral("Conglatulations !"));

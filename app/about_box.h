@@ -39,8 +39,9 @@ public:
     // Help > About. Returns the modal result, which the caller ignores.
     int ShowAboutUse();
     // Rule > Max for the current max number. Returns ResultOK or ResultCancel;
-    // the chosen position is then Bar1->value().
+    // the bar's position is then ChosenPosition().
     int ShowMaxNumberUse(int maxNumber);
+    int ChosenPosition() const;
     // After a won game; returns once the dialog is closed.
     void ShowCongratulationUse();
 

@@ -69,7 +69,7 @@ void TMenuCommands::Sumaro1Click()
 void TMenuCommands::Max1Click()
 {
     const int result = AboutBox.ShowMaxNumberUse(Form.MaxNumber());
-    if (const std::optional<int> maxNumber = ChosenMaxNumber(result, AboutBox.Bar1->value()))
+    if (const std::optional<int> maxNumber = ChosenMaxNumber(result, AboutBox.ChosenPosition()))
         Form.DealWithMaxNumber(*maxNumber);
 }
 
