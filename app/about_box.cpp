@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The program's one dialog: fixed layout, the three uses, and the keys and
 // results a modal box of this program has.
 #include "about_box.h"

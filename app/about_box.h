@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The program's one dialog: the About box, the max-number setting and the
 // congratulation after a won game.
 #pragma once

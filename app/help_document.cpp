@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Reading the help document: a regular file of bounded size, bounded nesting,
 // and resources only from beside it.
 #include "help_document.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The help document read with care: a broken or tampered installation can
 // neither hang nor crash the game through it, nor show files from elsewhere.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The help layer: the document is read only when help is asked for, and its
 // links can only move within the document.
 #include "help_viewer.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The help layer: shows the program's own help document in a window of its
 // own and jumps to a topic in it.
 #pragma once

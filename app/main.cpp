@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Start-up and shutdown of Sumaro for Windows, in the order they happen.
 #include "about_box.h"
 #include "cursor_table.h"

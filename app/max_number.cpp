@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What Rule > Max makes of the dialog's answer.
 #include "max_number.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The menu commands: what each item does, through the main window's interface.
 #include "menu_commands.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The menu commands of the main window, connected to its menu items.
 #pragma once
 

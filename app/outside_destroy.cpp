@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Watches the X events for the destruction of the main window.
 #include "outside_destroy.h"
 

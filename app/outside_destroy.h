@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Ends the program when another X client destroys the main window, so that a
 // game without a window does not keep running and holding the single-instance lock.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The single-instance lock: flock on a file in a directory only this user can
 // write, named for the display server so that each desktop session has its own.
 #include "single_instance.h"

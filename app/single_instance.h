@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // One running copy per user and desktop session, held by a lock file.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What the game costs a desktop, beside a minimal Qt Widgets window as the
 // floor: time until the first view is mapped and painted, peak resident memory
 // after start, processor time while idle and per pointer movement of a drag.

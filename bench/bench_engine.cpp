@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Deal and playout speed of the engine. Run by hand: build/bench/bench_engine
 #include "engine.h"
 #include "greedy_move.h"

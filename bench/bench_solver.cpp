@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Solver speed on fixed sets of seeded deals. Run by hand: build/bench/bench_solver
 #include "engine.h"
 #include "solver.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The floor for the start-up figures: the least a Qt Widgets program with a
 // menu bar and a table of the game's size must do before its first view.
 #include <QApplication>

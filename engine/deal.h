@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Dealing a new game: an ordinary shuffle, or a finished game played backwards
 // at random so that the deal can always be won.
 #pragma once

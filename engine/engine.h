@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Everything a caller of the game's rules needs.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "game.h"
 
 int FaceNumber(const TGame& game, int x)

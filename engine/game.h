@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The record of the one game in progress, how cards are stored and written,
 // and the two operations that put a game at its beginning.
 #pragma once

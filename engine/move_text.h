@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A move in the words a player follows, such as "discard 3 (11) to foundation 4".
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The moves of play, their legality, points, the win, and the one-level undo.
 #pragma once
 

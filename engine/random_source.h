@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The one pseudo-random stream of a run, behind an interface so tests can script it.
 #pragma once
 

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Installs the Debian packages the project needs when any is missing.
 # Sourced by ./run and ./test; call ensure_packages PKG...
 

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Runs the test suite (or one label of it) K times in a row on a loaded machine
 # and reports which tests failed how often: a hunt for tests that lose races.
 # A tool for people, run by hand; ./test does not run it.
@@ -23,7 +24,7 @@ while getopts "k:L:b:t:n:" opt; do
         b) build=$OPTARG ;;
         t) twin=$OPTARG ;;
         n) busy=$OPTARG ;;
-        *) sed -n '5,13p' "$0" >&2; exit 2 ;;
+        *) sed -n '7,15p' "$0" >&2; exit 2 ;;
     esac
 done
 for dir in "$build" ${twin:+"$twin"}; do

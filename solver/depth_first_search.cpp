@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "depth_first_search.h"
 
 #include <initializer_list>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Depth-first search over the moves of play, with forced moves, proofs of loss,
 // interchangeable discard piles and a bounded table of positions known lost.
 #pragma once

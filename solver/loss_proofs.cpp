@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "loss_proofs.h"
 
 bool CardsMatchSlots(const TPosition& p)

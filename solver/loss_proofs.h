@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Proofs that a position is lost, cheap enough to try at every position searched.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A bounded table of positions known lost, each within the budget of
 // deviations it was searched under, shared by the solves of one search.
 #pragma once

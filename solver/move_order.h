@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The order in which the depth-first search tries a position's moves: the
 // likeliest to win first, under one of two orderings, with each search's own
 // small offsets so that searches side by side try different lines.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The position as the depth-first search holds it: plain arrays to move cards
 // on, each discard pile also packed for keys, and the counts that keep the
 // proofs and the move ordering cheap.

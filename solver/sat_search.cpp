@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The rest of a game as a satisfiability problem. Every event gets a rank on
 // one time line: the stock cards' turns in their order, and each card's move to
 // its foundation slot. Which slot each card fills and which pile each stock card

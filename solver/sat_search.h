@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A second exact way to decide a position: the whole rest of the game as one
 // satisfiability problem, for the deals whose wins depth-first search buries.
 #pragma once

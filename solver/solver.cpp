@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The solver: searches side by side on threads, each under its own move
 // ordering or as one satisfiability problem, the first to decide stopping the rest.
 #include "solver.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Exact solver: whether a position can still be won, and a winning sequence of
 // moves; several searches side by side, the first to decide answering.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Threads made once and kept, each running its own work whenever its group is
 // woken: making and joining a thread costs about as much as solving an easy deal.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // One move of the greedy player that the allocation test and the playout
 // benchmark both run, so that both measure the same play.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Real X sessions for window tests: a private Xvfb server, the game started
 // in it as a player starts it, and the X server's own view (properties,
 // pixels, the shown cursor) read and driven through Xlib, XTest and XFixes.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The dialog in its three uses: layout, keys, results, the scroll bar and where
 // it opens; and what Rule > Max does with its answer.
 #include "about_box.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Replaces the global operator new so tests can see whether code allocates.
 #include "allocation_counter.h"
 

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # ./run and ./test seen from outside on a machine with no package installed:
 # what each asks apt-get for and how each configures build/; then a tree
 # configured without tests, which must look for no test library.

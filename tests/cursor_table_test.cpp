@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The screen cursor table and the two drag cursors loaded from the resources.
 #include "cursor_table.h"
 #include "drag_cursor_fixture.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The deal: fixed-answer deals card by card, the cards of a deal, restart.
 #include "engine_fixture.h"
 

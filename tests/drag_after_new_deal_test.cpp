@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A command from the keyboard that deals anew while a card is being dragged:
 // the card is gone, so nothing may be played or dropped, and the game goes on.
 #include "about_box.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The drag cursors registered once, right after the one QApplication, for the
 // widget tests that link sumwin_ui.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The drag on a real X server: real pointer input through XTest, the cursor
 // that the server shows read back through XFixes, and windows of this and of
 // another X client over the table.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Mouse play on the real main window: the cursor over every kind of place, what
 // each drop does to the game and the table, and the order of the winning drop.
 #include "about_box.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The drag service on a small table window, driven by synthetic mouse events
 // through the window, as the mouse grab routes them.
 #include "drag_cursor_fixture.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A small table window for the drag tests: a menu bar, drag sources, labels
 // with and without drag handlers, a hidden label, a bevel and a push button,
 // all wired to one TDragService that logs every handler call.

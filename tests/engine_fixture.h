@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Compact positions and the invariants of play, shared by the engine tests.
 #pragma once
 

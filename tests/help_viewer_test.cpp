@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The help layer: finding the document, the jump to a topic, and links that
 // must stay inside the document.
 #include "help_document.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The main window as laid out: controls, fonts, colours, menu, size and icon.
 #include "widget_fixture.h"
 #include "window_test_access.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The menu commands: what each does to the options, the game in progress,
 // the texts and the Back button, with the dialog answered as a player would.
 #include "about_box.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A seeded random player on the real main window, dialog and menu: every
 // gesture a person can make, and after each the game's invariants and the
 // table checked against the game. SUMWIN_MONKEY_STEPS, SUMWIN_MONKEY_SECONDS

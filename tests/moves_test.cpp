@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Moves, points, the win and the one-level undo.
 #include "engine_fixture.h"
 

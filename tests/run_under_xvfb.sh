@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Runs one test program on a private Xvfb server of its own, on the xcb platform.
 set -euo pipefail
 dir=$(mktemp -d)

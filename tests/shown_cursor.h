@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Which override cursor the application shows, in words for failure messages.
 #pragma once
 

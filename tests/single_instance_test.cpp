@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The single-instance lock, exercised by real processes, each a would-be copy of the game.
 #include "single_instance.h"
 

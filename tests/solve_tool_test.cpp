@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The sumwin-solve tool as a player runs it: bad input, a given stock, seeded runs.
 #include "engine_fixture.h"
 

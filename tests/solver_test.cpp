@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The exact solver: its answers against a plain search of every legal move, and
 // its winning moves replayed through the engine's own operations.
 #include "allocation_counter.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What assistive technology reads from the table's cells after moves, through
 // Qt's accessibility interfaces. (The change notices need a live accessibility
 // bridge, which the offscreen platform lacks; the AT-SPI test covers them.)

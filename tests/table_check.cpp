@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The table-consistency check: each text is rebuilt from the rules of the
 // table, independently of the refresh code, and compared with the window.
 #include "table_check.h"

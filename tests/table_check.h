@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What the table must show, worked out from the game state and the menu's
 // check marks alone, compared with what the window shows.
 #pragma once

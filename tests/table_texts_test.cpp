@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Every text of the table after each kind of move, undo and new game.
 #include "engine_fixture.h"
 #include "widget_fixture.h"

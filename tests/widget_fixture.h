@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The one QApplication of a widget test executable, made before the first test.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What the widget tests reach of the main window beyond what a player or a
 // screen reader reaches: a read-only view of the game, and setting up a position.
 #pragma once

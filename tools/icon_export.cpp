@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Writes the main icon as a PNG for the desktop's icon theme, enlarged by a
 // whole factor with every source pixel repeated, so that no size is blurred.
 #include <QImage>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Game records as JSON lines: a fixed set of keys, read back strictly, so a
 // damaged or foreign line is named rather than counted.
 #include "jsonl.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // One game of a seeded run as one line of JSON, written by a run with
 // --format jsonl and read back by --summarize.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Ctrl+C, failed writes, a closed pipe and the memory budget of sumwin-solve.
 #include "run_control.h"
 

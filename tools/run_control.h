@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What keeps a long run in bounds: Ctrl+C, output that can no longer be
 // written, and the memory the run's jobs may take.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The summary of a run of games, for a run as it goes and for --summarize.
 #include "run_summary.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The summary of a run of games: counts, win rates and the spread of solving
 // times, kept in fixed memory however many games are added.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Reads game records back, checks that they belong to one sample, and prints
 // their summary; memory stays small however many records there are.
 #include "summarize.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // sumwin-solve --summarize: the summary of the union of runs' game records.
 #pragma once
 

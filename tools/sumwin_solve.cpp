@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // sumwin-solve: decides exactly whether deals can be won, for a run of seeded
 // deals (with the win rate) or for one given stock (with the winning moves).
 #include "engine.h"

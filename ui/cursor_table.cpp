@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The screen cursor table and the registration of the two drag cursors.
 #include "cursor_table.h"
 

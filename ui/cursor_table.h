@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The screen cursor table: cursors looked up by small integer index, as the drag
 // sources carry them; index 0 is the default arrow.
 #pragma once

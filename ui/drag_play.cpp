@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Mouse play: the handlers that turn drags of the table's cards into moves,
 // and their binding to the controls.
 #include "main_window.h"

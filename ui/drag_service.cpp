@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Drag and drop on the mouse grab: target finding, drag-over calls, the cursor
 // feedback and the fixed order of drop and end of drag.
 #include "drag_service.h"

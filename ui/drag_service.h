@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Drag and drop of the table's cards, on Qt's mouse grab and mouse events:
 // starts at once on a press, ends only at the release of the left button, and
 // shows the cursor that the drag source carries where the target takes the drag.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The main window's layout, menu, options and start of play, and the Back button.
 #include "main_window.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The main window: the card table with its cells, counters, Back button and menu.
 #pragma once
 

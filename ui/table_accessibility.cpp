@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The table cells' accessible interface and the factory that gives it to Qt.
 #include "table_accessibility.h"
 

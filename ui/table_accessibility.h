@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What a screen reader learns about the table's cells: which cell it is and
 // what it shows now, served to the platform's accessibility bus by Qt.
 #pragma once

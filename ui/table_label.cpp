@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Painting of the table's cells, and the notices of their changes that
 // assistive technology needs.
 #include "table_label.h"

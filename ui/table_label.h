@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A cell of the card table: a label that fills its whole rectangle and writes
 // its text from the top edge, wrapped at spaces and clipped to the rectangle.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What the table shows for the game state, refreshed after each engine operation.
 #include "main_window.h"
 

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Installs the build into a temporary prefix and checks it as a desktop sees it:
 # every file at its place, a valid desktop entry and metainfo, a program that
 # needs nothing from the build tree, then the installed program under Xvfb.

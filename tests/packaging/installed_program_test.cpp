@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The game as installed into a prefix (SUMWIN_INSTALL_PREFIX): the theme icons,
 // the window class the desktop entry promises, and help read from the prefix.
 #include "x11_session.h"

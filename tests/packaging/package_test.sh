@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Builds the Debian package from a configured build tree into a temporary
 # directory and checks its contents, its control fields and what lintian says.
 # Usage: package_test.sh BUILD_DIR

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The dialog and the Rule and Help commands in the built game, driven from the
 // keyboard and the mouse as a player does, read back from the X server.
 #include "colour_contrast.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Mouse play on the built game in a real X session: real pointer input, the
 // cursor the X server shows, and one whole game won with the mouse.
 #include "engine.h"

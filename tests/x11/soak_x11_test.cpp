@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The built game under a few thousand real X gestures: pointer, buttons and
 // the menu's keys. Afterwards it must still answer, show its normal title and
 // hold no more memory than it did after the first thousand.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Start-up when things are against it: many copies at the same moment, no
 // usable runtime directory, no display, a display named in several ways, a
 // help document that is missing, unreadable or hostile, the main window

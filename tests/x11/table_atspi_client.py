@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Reads the running game's table as a screen reader does, over AT-SPI, while it
 # plays from the stock onto discard piles and a foundation with real X input.
 # Usage: table_atspi_client.py GAME_PID; exits non-zero with the differences found.

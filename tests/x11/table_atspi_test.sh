@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Runs the game on a private Xvfb, D-Bus session bus and accessibility bus, and
 # reads its table with an outside AT-SPI client. Usage: table_atspi_test.sh GAME
 set -euo pipefail

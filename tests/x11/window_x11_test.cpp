@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The built game in a real X session: its window as the X server holds it, one
 // copy per session, the ways it ends, and how it looks on scaled desktops and
 // under the desktop's styles.
