@@ -106,7 +106,10 @@ TEST_F(HelpWindowX11Test, OpensInsideTheScreenBesideTheTable)
                 EXPECT_EQ(placed.top(), table.top()) << "level with the game window";
             }
             X.MoveTo(Screen.right(), Screen.bottom());
-            EXPECT_TRUE(X.SettledGrab(client) == before) << "the table does not show as before";
+            // The Help menu's popup left a strip of the table to repaint, which under
+            // load lands a while later: wait for the whole table as it was.
+            EXPECT_TRUE(WaitUntil([&] { return X.Grab(client) == before; }, PatienceMs))
+                << "the table does not show as before";
         }();
     }
 }
