@@ -9,8 +9,6 @@
 #include <cstdlib>
 #include <map>
 
-namespace {
-
 const char* ResultWord(TSolveResult result)
 {
     switch (result) {
@@ -23,6 +21,8 @@ const char* ResultWord(TSolveResult result)
     }
     return "unknown";
 }
+
+namespace {
 
 // The few JSON values a record holds: numbers, plain strings and arrays.
 struct TValue {

@@ -28,6 +28,9 @@ struct TGameRecord {
     double Ms = 0;
 };
 
+// "won", "lost" or "unknown": the result as the tool prints it and a record holds it.
+const char* ResultWord(TSolveResult result);
+
 // The line, without its end of line.
 std::string RecordLine(const TGameRecord& record);
 

@@ -346,19 +346,6 @@ std::string StockText(const TGame& game)
     return text;
 }
 
-const char* ResultText(TSolveResult result)
-{
-    switch (result) {
-    case TSolveResult::Won:
-        return "won";
-    case TSolveResult::Lost:
-        return "lost";
-    case TSolveResult::Unknown:
-        break;
-    }
-    return "unknown";
-}
-
 // Replays the solution through the engine's own moves, writing each in words.
 void PrintMoves(TGameState state, RuleType rule, const std::vector<TMove>& moves)
 {
@@ -386,7 +373,7 @@ TTimed TimedSolve(TSolver& solver, const TGame& game, RuleType rule)
 
 void PrintOne(const TGameState& state, RuleType rule, const TTimed& timed, double timeLimit)
 {
-    std::printf("%s in %s (%llu positions searched)\n", ResultText(timed.Solution.Result), TimeText(timed.Ms).c_str(),
+    std::printf("%s in %s (%llu positions searched)\n", ResultWord(timed.Solution.Result), TimeText(timed.Ms).c_str(),
                 static_cast<unsigned long long>(timed.Solution.Nodes));
     if (timed.Solution.Result == TSolveResult::Won)
         PrintMoves(state, rule, timed.Solution.Moves);
@@ -519,7 +506,7 @@ int RunSeeded(const TArguments& arguments, const TSolverOptions& options, TSolve
             std::printf("%s\n", RecordLine(record).c_str());
         else if (arguments.Each)
             std::printf("game %llu: %s in %s, stock %s\n", static_cast<unsigned long long>(record.Game),
-                        ResultText(record.Result), TimeText(record.Ms).c_str(), record.Stock.c_str());
+                        ResultWord(record.Result), TimeText(record.Ms).c_str(), record.Stock.c_str());
     };
 
 
