@@ -33,6 +33,9 @@ void SolveBench(benchmark::State& bench, int n, RegularSort sort, RuleType rule,
     const std::vector<TGame> deals = SeededDeals(n, sort, rule);
     TSolverOptions options;
     options.MaxNodes = 2000000;
+    // What sumwin-solve allows one game by default (256 MiB, an eighth kept
+    // spare), so the large rows meet the memory bound the tool's runs meet.
+    options.MemoryLimit = std::size_t{224} << 20;
     options.Threads = threads;
     TSolver solver(options);
     std::size_t next = 0;
@@ -55,25 +58,37 @@ struct TRow {
     RegularSort Sort;
     RuleType Rule;
     int Threads;
+    int Iterations;  // 0: as many as the benchmark library chooses
 };
 
 constexpr TRow Rows[] = {
-    {"Shuffled13", 13, RegularSort::Off, RuleType::Standard, 1},
-    {"Shuffled13Threads4", 13, RegularSort::Off, RuleType::Standard, 4},
-    {"Shuffled13Chojin", 13, RegularSort::Off, RuleType::Chojin, 1},
-    {"Shuffled13ChojinThreads4", 13, RegularSort::Off, RuleType::Chojin, 4},
-    {"ReversePlay13", 13, RegularSort::On, RuleType::Standard, 1},
-    {"ReversePlay13Chojin", 13, RegularSort::On, RuleType::Chojin, 1},
-    {"ReversePlay25", 25, RegularSort::On, RuleType::Standard, 1},
-    {"Shuffled21", 21, RegularSort::Off, RuleType::Standard, 1},
+    {"Shuffled13", 13, RegularSort::Off, RuleType::Standard, 1, 0},
+    {"Shuffled13Threads4", 13, RegularSort::Off, RuleType::Standard, 4, 0},
+    {"Shuffled13Chojin", 13, RegularSort::Off, RuleType::Chojin, 1, 0},
+    {"Shuffled13ChojinThreads4", 13, RegularSort::Off, RuleType::Chojin, 4, 0},
+    {"ReversePlay13", 13, RegularSort::On, RuleType::Standard, 1, 0},
+    {"ReversePlay13Chojin", 13, RegularSort::On, RuleType::Chojin, 1, 0},
+    {"ReversePlay25", 25, RegularSort::On, RuleType::Standard, 1, 0},
+    {"Shuffled21", 21, RegularSort::Off, RuleType::Standard, 1, 0},
+    // The large deals take seconds each: a fixed count of the set's first deals
+    // keeps a run short and makes before and after solve the same deals.
+    {"Shuffled17Threads4", 17, RegularSort::Off, RuleType::Standard, 4, 8},
+    {"Shuffled17ChojinThreads4", 17, RegularSort::Off, RuleType::Chojin, 4, 8},
+    {"Shuffled19Threads4", 19, RegularSort::Off, RuleType::Standard, 4, 8},
+    {"Shuffled19ChojinThreads4", 19, RegularSort::Off, RuleType::Chojin, 4, 8},
+    {"Shuffled25Threads4", 25, RegularSort::Off, RuleType::Standard, 4, 8},
+    {"Shuffled25ChojinThreads4", 25, RegularSort::Off, RuleType::Chojin, 4, 8},
 };
 
 const bool Registered = [] {
-    for (const TRow& row : Rows)
-        benchmark::RegisterBenchmark((std::string("SolveBench/") + row.Name).c_str(), SolveBench, row.N, row.Sort,
-                                     row.Rule, row.Threads)
-            ->Unit(benchmark::kMillisecond)
-            ->UseRealTime();
+    for (const TRow& row : Rows) {
+        auto* bench = benchmark::RegisterBenchmark((std::string("SolveBench/") + row.Name).c_str(), SolveBench,
+                                                   row.N, row.Sort, row.Rule, row.Threads)
+                          ->Unit(benchmark::kMillisecond)
+                          ->UseRealTime();
+        if (row.Iterations > 0)
+            bench->Iterations(row.Iterations);
+    }
     return true;
 }();
 
