@@ -53,4 +53,5 @@ TEST_PACKAGES=(
     dbus-daemon at-spi2-core     # a private session bus and accessibility bus for the screen-reader test
     python3-gi gir1.2-atspi-2.0  # the outside AT-SPI client that reads the table as a screen reader does
     parallel                     # shards of a sumwin-solve run, as the docs run them
+    gnuplot-nox                  # the winnability figures (SVG), drawn by scripts/winnability_figures.py
 )
