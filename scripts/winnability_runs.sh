@@ -83,7 +83,7 @@ command -v parallel >/dev/null || die "GNU parallel is missing (Debian package p
 # The commit the solver comes from; changes not committed outside docs/ make a
 # solver that no commit holds, so they are part of its name.
 commit=$(git -C "$src" rev-parse --verify HEAD 2>/dev/null) || die "cannot tell the commit of $src"
-if [ -n "$(git -C "$src" status --porcelain --untracked-files=no -- . ':(exclude)docs')" ]; then
+if [ -n "$(GIT_OPTIONAL_LOCKS=0 git -C "$src" status --porcelain --untracked-files=no -- . ':(exclude)docs')" ]; then
     commit=$commit-modified
     echo "winnability_runs.sh: the tree has changes not committed; the rows' commit is $commit" >&2
 fi
