@@ -80,9 +80,11 @@ for row in $rows; do
 done
 command -v parallel >/dev/null || die "GNU parallel is missing (Debian package parallel)"
 
-# The commit the solver comes from; changes not committed outside docs/ make a
-# solver that no commit holds, so they are part of its name.
-commit=$(git -C "$src" rev-parse --verify HEAD 2>/dev/null) || die "cannot tell the commit of $src"
+# The solver's commit: the last that changed anything outside docs/, so that
+# committing data and figures does not make a solver of its own. Changes not
+# committed there make a solver that no commit holds; they are part of its name.
+commit=$(git -C "$src" log -1 --format=%H -- . ':(exclude)docs' 2>/dev/null || true)
+[ -n "$commit" ] || die "cannot tell the commit of $src"
 if [ -n "$(GIT_OPTIONAL_LOCKS=0 git -C "$src" status --porcelain --untracked-files=no -- . ':(exclude)docs')" ]; then
     commit=$commit-modified
     echo "winnability_runs.sh: the tree has changes not committed; the rows' commit is $commit" >&2
