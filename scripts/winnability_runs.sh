@@ -156,3 +156,10 @@ for row in $rows; do
     } >"$data/.SOURCE.new"
     mv "$data/.SOURCE.new" "$data/SOURCE"
 done
+
+# The figures take rows of one commit only; say which rows now lag behind.
+stale=$(awk -F'\t' -v commit="$commit" '!/^#/ && $2 != commit {printf " %s", $1}' "$data/SOURCE")
+if [ -n "$stale" ]; then
+    echo "winnability_runs.sh: rows made by another commit's solver remain:$stale;" \
+        "run them again before making the figures" >&2
+fi
