@@ -124,6 +124,8 @@ def summarize(solver, row, text):
             summary["times"] = times.groups()
         else:
             raise Refused(f"{row['path']}: the summary has a line this script does not know: \"{line[:60]}\"")
+    if "games" not in summary or "times" not in summary:
+        raise Refused(f"{row['path']}: the summary lacks the count of games or their times")
     rates = summary["rates"]
     # With no game unknown both bounds are the rate of the decided games.
     summary["won rate"] = rates.get("won", rates.get("win rate of decided games"))
