@@ -1,18 +1,23 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The rest of a game as a satisfiability problem. Every event gets a rank on
-// one time line: the stock cards' turns in their order, and each card's move to
-// its foundation slot. Which slot each card fills and which pile each stock card
-// is laid on are free, and the rules become orderings between ranks:
+// The rest of a game as a satisfiability problem. Every play of a card to its
+// foundation slot gets a time in two parts, compared in order: its interval,
+// the index of the stock card showing when it is made (the last one's interval
+// runs to the end of the game), and its place among all the plays. Which slot
+// each card fills and which pile each stock card is laid on are free, and the
+// rules become orderings between times:
 //   - a foundation's slots fill in their order;
-//   - a stock card goes after its turn, and before the next turn unless it is
-//     laid on a pile;
-//   - of two cards on one pile, the upper goes first if the lower is still there
-//     when the upper is laid on it.
-// A line of play gives ranks that meet all of these, and ranks that meet them
-// give a line of play (moves in rank order), so the problem is satisfiable
-// exactly when the position can be won. Each rank is an integer in order
-// encoding ("rank <= r" a variable for each r), with room for every event to
-// have a rank of its own.
+//   - a stock card is played in its own interval, or laid on a pile as the next
+//     card shows and played in a later interval;
+//   - of two cards on one pile, the upper goes first if the lower is still
+//     there when the upper is laid on it.
+// A line of play gives times that meet all of these (each play's interval and
+// its index in the line), and times that meet them give a line of play (moves
+// in time order), so the problem is satisfiable exactly when the position can
+// be won. Both parts are integers in order encoding ("x <= r" a variable for
+// each r). Laying a card happens only between intervals, so whether a card is
+// still on its pile when another is laid on it is one literal of its interval,
+// not a comparison; most of the problem's clauses come from that rule, and
+// this keeps them few and short.
 #include "sat_search.h"
 
 #include <algorithm>
@@ -80,36 +85,74 @@ struct TRank {
     }
 };
 
+// When a play happens: its interval, then its place among the plays.
+struct TTime {
+    TRank Interval;
+    TRank Place;
+};
+
 class TEncoder {
 public:
     TClauses& C;
-    int Size;
-    TEncoder(TClauses& clauses, int size) : C(clauses), Size(size) {}
+    explicit TEncoder(TClauses& clauses) : C(clauses) {}
 
-    TRank Rank()
+    TRank Rank(int size)
     {
-        TRank x{C.NewBlock(Size - 1), Size, C.True};
-        for (int r = 0; r + 2 < Size; ++r)
+        TRank x{C.NewBlock(size - 1), size, C.True};
+        for (int r = 0; r + 2 < size; ++r)
             C.Add({-x.AtMost(r), x.AtMost(r + 1)});
         return x;
     }
     // If `when` holds (0: always), x < y: for each r, y <= r forces x <= r - 1.
-    void Before(int when, const TRank& x, const TRank& y) { Compare(when, x, y, 1); }
-    // If `when` holds, x <= y.
-    void NotAfter(int when, const TRank& x, const TRank& y) { Compare(when, x, y, 0); }
+    void Before(int when, const TRank& x, const TRank& y) { Compare(when, x, y, 1, 0); }
+    // If `when` holds, x <= y; `from`: a bound that y reaches whenever `when` holds.
+    void NotAfter(int when, const TRank& x, const TRank& y, int from = 0) { Compare(when, x, y, 0, from); }
+    // If `when` holds, time a comes before time b; `from`: a bound that b's
+    // interval reaches whenever `when` holds, below which nothing need be said.
+    void Before(int when, const TTime& a, const TTime& b, int from = 0)
+    {
+        NotAfter(when, a.Interval, b.Interval, from);
+        // In the same interval, the places decide.
+        const int same = C.New();
+        for (int t = from; t < b.Interval.Size; ++t)
+            Add({-when, a.Interval.AtMost(t - 1), -b.Interval.AtMost(t), same});
+        Before(same, a.Place, b.Place);
+    }
+    // If `when` holds, a and b are the same time.
+    void Same(int when, const TTime& a, const TTime& b)
+    {
+        NotAfter(when, a.Interval, b.Interval);
+        NotAfter(when, b.Interval, a.Interval);
+        NotAfter(when, a.Place, b.Place);
+        NotAfter(when, b.Place, a.Place);
+    }
+    // A clause in which literals known to hold or fail are simplified away;
+    // 0 stands for "always" and drops out.
+    void Add(std::initializer_list<int> literals)
+    {
+        bool holds = false;
+        for (int literal : literals)
+            holds = holds || literal == C.True;
+        if (holds)
+            return;
+        for (int literal : literals)
+            if (literal != 0 && literal != -C.True)
+                C.Solver.add(literal);
+        C.Solver.add(0);
+    }
     int Value(const TRank& x)
     {
-        for (int r = 0; r + 1 < Size; ++r)
+        for (int r = 0; r + 1 < x.Size; ++r)
             if (C.Solver.val(x.AtMost(r)) > 0)
                 return r;
-        return Size - 1;
+        return x.Size - 1;
     }
 
 private:
     // Most of a problem's clauses come from here, so they go straight to the solver.
-    void Compare(int when, const TRank& x, const TRank& y, int gap)
+    void Compare(int when, const TRank& x, const TRank& y, int gap, int from)
     {
-        for (int r = 0; r < Size; ++r) {
+        for (int r = from; r < y.Size; ++r) {
             const int ySmall = y.AtMost(r), xSmall = x.AtMost(r - gap);
             if (xSmall == C.True)
                 continue;
@@ -204,10 +247,10 @@ struct TProblem {
     std::vector<TSlot> Slots;
     std::array<std::vector<int>, 5> Chain;  // each foundation's empty slots, in order
     std::vector<std::vector<int>> SlotsOf, CardsOf;  // of each value
-    std::vector<TRank> Turn, Play, Fill;
+    std::vector<TTime> Play, Fill;        // of each card, of each slot
     std::vector<std::vector<int>> Takes;  // Takes[c][s]: card c fills slot s
     std::vector<std::array<int, 5>> On;   // On[c][d]: card c lies on pile d at some time
-    int Ranks() const { return Stock + static_cast<int>(Cards.size()); }
+    int Intervals() const { return std::max(Stock, 1); }
 };
 
 TProblem Events(const TGame& game, RuleType ruleType)
@@ -242,24 +285,17 @@ TProblem Events(const TGame& game, RuleType ruleType)
 // Poses the problem to the solver; false when told to stop first.
 bool Encode(TProblem& problem, TClauses& clauses, TStopper& stopper)
 {
-    TEncoder encode(clauses, problem.Ranks());
+    TEncoder encode(clauses);
     const int stock = problem.Stock;
     const std::vector<TCard>& cards = problem.Cards;
     const int count = static_cast<int>(cards.size());
-    auto& turn = problem.Turn;
     auto& play = problem.Play;
     auto& fill = problem.Fill;
-    turn.resize(static_cast<std::size_t>(stock));
-    play.resize(cards.size());
-    fill.resize(problem.Slots.size());
-    for (auto& rank : turn)
-        rank = encode.Rank();
-    for (auto& rank : play)
-        rank = encode.Rank();
-    for (auto& rank : fill)
-        rank = encode.Rank();
-    for (int i = 0; i + 1 < stock; ++i)
-        encode.Before(0, turn[i], turn[i + 1]);
+    const auto time = [&] { return TTime{encode.Rank(problem.Intervals()), encode.Rank(count)}; };
+    for (int c = 0; c < count; ++c)
+        play.push_back(time());
+    for (std::size_t s = 0; s < problem.Slots.size(); ++s)
+        fill.push_back(time());
     for (int f = 1; f <= 4; ++f)
         for (std::size_t k = 0; k + 1 < problem.Chain[f].size(); ++k)
             encode.Before(0, fill[problem.Chain[f][k]], fill[problem.Chain[f][k + 1]]);
@@ -288,15 +324,13 @@ bool Encode(TProblem& problem, TClauses& clauses, TStopper& stopper)
             clauses.ExactlyOne(choice);
         }
         for (int c : ofCards)
-            for (int s : ofSlots) {
-                encode.NotAfter(takes[c][s], play[c], fill[s]);
-                encode.NotAfter(takes[c][s], fill[s], play[c]);
-            }
+            for (int s : ofSlots)
+                encode.Same(takes[c][s], play[c], fill[s]);
     }
 
-    // A stock card laid on a pile stays past the next turn (one played sooner
-    // may as well go from the stock), and the last stock card stays on the stock
-    // (a pile gains it nothing).
+    // A stock card laid on a pile stays past its interval (one played sooner
+    // may as well go from the stock), and the last stock card stays on the
+    // stock (a pile gains it nothing).
     auto& on = problem.On;
     on.resize(cards.size());
     for (int c = 0; c < count; ++c) {
@@ -306,7 +340,8 @@ bool Encode(TProblem& problem, TClauses& clauses, TStopper& stopper)
             on[c][card.Pile] = clauses.True;
             continue;
         }
-        encode.Before(0, turn[card.Turn], play[c]);
+        const TRank& interval = play[c].Interval;
+        encode.Add({-interval.AtMost(card.Turn - 1)});
         if (card.Turn == stock - 1)
             continue;
         const int direct = clauses.New();
@@ -314,9 +349,9 @@ bool Encode(TProblem& problem, TClauses& clauses, TStopper& stopper)
         for (int d = 1; d <= problem.Piles; ++d)
             where.push_back(on[c][d] = clauses.New());
         clauses.ExactlyOne(where);
-        encode.Before(direct, play[c], turn[card.Turn + 1]);
+        encode.Add({-direct, interval.AtMost(card.Turn)});
         for (int d = 1; d <= problem.Piles; ++d)
-            encode.Before(on[c][d], turn[card.Turn + 1], play[c]);
+            encode.Add({-on[c][d], -interval.AtMost(card.Turn)});
     }
     // Piles now empty are interchangeable: pile d is first used after the one before it.
     {
@@ -342,8 +377,9 @@ bool Encode(TProblem& problem, TClauses& clauses, TStopper& stopper)
             usedBefore = used;
         }
     }
-    // Two cards on one pile, x laid before y: x has gone by the time y is laid
-    // on, or y goes before x.
+    // Two cards on one pile, x laid before y: if x is still there when y is
+    // laid on, as y's successor shows, y goes first. "Still there" is x's
+    // interval coming after y's, one literal.
     for (int x = 0; x < count; ++x) {
         if (stopper.terminate())
             return false;
@@ -359,41 +395,43 @@ bool Encode(TProblem& problem, TClauses& clauses, TStopper& stopper)
             }
             if (upper.Turn < 0 || (lower.Turn >= 0 && lower.Turn >= upper.Turn))
                 continue;
-            const int gone = clauses.New(), under = clauses.New();
-            encode.Before(gone, play[x], turn[upper.Turn + 1]);
-            encode.Before(under, play[y], play[x]);
+            const int laid = upper.Turn + 1;  // the interval from which y lies on its pile
+            const int stillThere = -play[x].Interval.AtMost(laid - 1);
+            // covered: x lies under y; it implies that x is still there, so
+            // the ordering need only hold from y's laying on.
+            const int covered = clauses.New();
+            clauses.Add({-covered, stillThere});
             for (int d = 1; d <= problem.Piles; ++d) {
                 if (on[x][d] == -clauses.True)
                     continue;
-                if (on[x][d] == clauses.True)
-                    clauses.Add({-on[y][d], gone, under});
-                else
-                    clauses.Add({-on[x][d], -on[y][d], gone, under});
+                encode.Add({on[x][d] == clauses.True ? 0 : -on[x][d], -on[y][d], -stillThere, covered});
             }
+            encode.Before(covered, play[y], play[x], laid);
         }
     }
     return true;
 }
 
-// The moves of the solver's solution in rank order; at equal ranks no ordering
+// The moves of the solver's solution in time order; at equal times no ordering
 // binds, so any order is a line of play. Each move is checked against the rules
-// as it is made: Unknown if one breaks them, which the ranks forbid.
+// as it is made: Unknown if one breaks them, which the times forbid.
 TSolveResult Decode(const TProblem& problem, TClauses& clauses, std::vector<TMove>& moves)
 {
-    TEncoder encode(clauses, problem.Ranks());
+    TEncoder encode(clauses);
     const std::vector<TCard>& cards = problem.Cards;
     const int count = static_cast<int>(cards.size());
     struct TEvent {
-        int Rank;
+        int Interval;
+        int Place;  // -1: the turn that starts the interval, before its plays
         int Card;
         bool IsTurn;
     };
     std::vector<TEvent> events;
     std::vector<int> slotOf(cards.size(), -1), pileOf(cards.size(), 0);
     for (int c = 0; c < count; ++c) {
-        events.push_back({encode.Value(problem.Play[c]), c, false});
+        events.push_back({encode.Value(problem.Play[c].Interval), encode.Value(problem.Play[c].Place), c, false});
         if (cards[c].Turn > 0)
-            events.push_back({encode.Value(problem.Turn[cards[c].Turn]), c, true});
+            events.push_back({cards[c].Turn, -1, c, true});
         for (std::size_t s = 0; s < problem.Slots.size(); ++s)
             if (problem.Takes[c][s] != 0 && clauses.Holds(problem.Takes[c][s]))
                 slotOf[c] = static_cast<int>(s);
@@ -401,7 +439,9 @@ TSolveResult Decode(const TProblem& problem, TClauses& clauses, std::vector<TMov
             if (clauses.Holds(problem.On[c][d]))
                 pileOf[c] = d;
     }
-    std::stable_sort(events.begin(), events.end(), [](const TEvent& a, const TEvent& b) { return a.Rank < b.Rank; });
+    std::stable_sort(events.begin(), events.end(), [](const TEvent& a, const TEvent& b) {
+        return a.Interval != b.Interval ? a.Interval < b.Interval : a.Place < b.Place;
+    });
     std::array<std::vector<int>, 5> pile;
     for (int c = 0; c < count; ++c)
         if (cards[c].Turn < 0)
