@@ -24,6 +24,7 @@
 #include <array>
 #include <cadical.hpp>
 #include <cstdio>
+#include <optional>
 
 #include <fcntl.h>
 #include <malloc.h>
@@ -282,8 +283,9 @@ TProblem Events(const TGame& game, RuleType ruleType)
     return problem;
 }
 
-// Poses the problem to the solver; false when told to stop first.
-bool Encode(TProblem& problem, TClauses& clauses, TStopper& stopper)
+// Poses the problem to the solver, with `places` places for the plays of each
+// interval; false when told to stop first.
+bool Encode(TProblem& problem, TClauses& clauses, TStopper& stopper, int places)
 {
     TEncoder encode(clauses);
     const int stock = problem.Stock;
@@ -291,7 +293,7 @@ bool Encode(TProblem& problem, TClauses& clauses, TStopper& stopper)
     const int count = static_cast<int>(cards.size());
     auto& play = problem.Play;
     auto& fill = problem.Fill;
-    const auto time = [&] { return TTime{encode.Rank(problem.Intervals()), encode.Rank(count)}; };
+    const auto time = [&] { return TTime{encode.Rank(problem.Intervals()), encode.Rank(places)}; };
     for (int c = 0; c < count; ++c)
         play.push_back(time());
     for (std::size_t s = 0; s < problem.Slots.size(); ++s)
@@ -506,27 +508,50 @@ TSolveResult TSatSearch::Solve(const TGame& game, RuleType ruleType, const TSatL
     if (problem.Cards.empty())
         return TSolveResult::Won;
 
-    Kept = std::make_unique<CaDiCaL::Solver>();
-    if (limits.TunedForWins)
-        Kept->configure("sat");
-    TClauses clauses(*Kept);
-    // Encoding takes a while too: it stops as soon as another search has decided.
+    // Places are compared only within an interval, so a line of play needs no
+    // more of them than the plays of its busiest interval, far fewer than all
+    // the cards on most winning lines: few places make a problem small and
+    // quick, and a solution with few is a line of play as any is. Without
+    // one, the problem is posed again with a place for every card, which is
+    // exact.
+    const int cards = static_cast<int>(problem.Cards.size());
     TStopper stopper(limits);
-    if (!Encode(problem, clauses, stopper))
-        return TSolveResult::Unknown;
-    clauses.Solver.connect_terminator(&stopper);
-    TLearnCounter counter(Learnt);
-    clauses.Solver.connect_learner(&counter);
-    if (limits.MaxConflicts > 0)
-        clauses.Solver.limit("conflicts", static_cast<int>(std::min<std::int64_t>(limits.MaxConflicts, 1 << 30)));
-    const int answer = clauses.Solver.solve();
-    clauses.Solver.disconnect_terminator();
-    clauses.Solver.disconnect_learner();
+    std::optional<TClauses> clauses;
+    int answer = 0;
+    for (const int places : {std::min(cards, std::max(limits.QuickPlaces, 1)), cards}) {
+        if (answer == 20 && places == cards && cards <= std::max(limits.QuickPlaces, 1))
+            break;
+        if (answer == 20)
+            problem = Events(game, ruleType);
+        clauses.reset();
+        Release();
+        Kept = std::make_unique<CaDiCaL::Solver>();
+        if (limits.TunedForWins)
+            Kept->configure("sat");
+        clauses.emplace(*Kept);
+        // Encoding takes a while too: it stops as soon as another search has decided.
+        if (!Encode(problem, *clauses, stopper, places))
+            return TSolveResult::Unknown;
+        if (limits.MaxConflicts > 0) {
+            const std::int64_t left = limits.MaxConflicts - static_cast<std::int64_t>(Learnt);
+            if (left <= 0)
+                return TSolveResult::Unknown;
+            Kept->limit("conflicts", static_cast<int>(std::min<std::int64_t>(left, 1 << 30)));
+        }
+        Kept->connect_terminator(&stopper);
+        TLearnCounter counter(Learnt);
+        Kept->connect_learner(&counter);
+        answer = Kept->solve();
+        Kept->disconnect_terminator();
+        Kept->disconnect_learner();
+        if (answer != 20)
+            break;
+    }
     if (answer == 20)
         return TSolveResult::Lost;
     if (answer != 10)
         return TSolveResult::Unknown;
-    const TSolveResult result = Decode(problem, clauses, moves);
+    const TSolveResult result = Decode(problem, *clauses, moves);
     if (result != TSolveResult::Won)
         moves.clear();
     return result;

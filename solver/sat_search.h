@@ -23,6 +23,10 @@ struct TSatLimits {
     // The solver's settings tuned for problems that have a solution: on most hard
     // deals they find it sooner, on some far later, so two searches can run both ways.
     bool TunedForWins = false;
+    // Places for the plays of one interval in a first, smaller problem, which
+    // wins most deals sooner; when it has no solution, a problem with a place
+    // for every card, which is exact, follows.
+    int QuickPlaces = 16;
 };
 
 namespace CaDiCaL {

@@ -179,10 +179,17 @@ TEST_P(SolverAgreementTest, AgreesWithPlainSearchAndItsMovesWin)
         // The satisfiability search on its own, which the solver only calls on hard deals.
         SCOPED_TRACE(testing::Message() << "position " << p << ", satisfiability, stock "
                                         << Faces(state.Game, state.Game.Stock));
-        std::vector<TMove> moves;
-        ASSERT_EQ(sat.Solve(state.Game, c.rule, {}, moves), winnable ? TSolveResult::Won : TSolveResult::Lost);
-        if (winnable)
-            ExpectMovesWin(state, moves, c.rule);
+        // With room for two plays an interval in its first problem, it also
+        // goes on to the exact one on these small games.
+        for (const int quickPlaces : {16, 2}) {
+            SCOPED_TRACE(testing::Message() << quickPlaces << " places first");
+            TSatLimits limits;
+            limits.QuickPlaces = quickPlaces;
+            std::vector<TMove> moves;
+            ASSERT_EQ(sat.Solve(state.Game, c.rule, limits, moves), winnable ? TSolveResult::Won : TSolveResult::Lost);
+            if (winnable)
+                ExpectMovesWin(state, moves, c.rule);
+        }
     }
     // The sample must hold both kinds, and every shortcut must have been put to work.
     EXPECT_GT(won, 0);
