@@ -24,6 +24,12 @@ constexpr std::uint64_t SatHelpAfter = 65536;
 // limit: about as long on the clock as the depth-first searches take for theirs.
 constexpr std::uint64_t NodesPerConflict = 10;
 
+// From this max number on, deals go mostly to the satisfiability searches.
+constexpr int LargeDeal = 17;
+// Places in the first problem of each satisfiability search on large deals,
+// by thread: their slow deals differ.
+constexpr int QuickPlacesOf[] = {12, 16, 20};
+
 constexpr int DepthFirstGroup = 0;
 constexpr int SatisfiabilityGroup = 1;
 
@@ -33,6 +39,7 @@ constexpr int SatisfiabilityGroup = 1;
 struct TSolver::TSearch {
     bool Satisfiability = false;  // poses the position as one satisfiability problem
     bool TunedForWins = false;    // and with the SAT solver's settings for satisfiable problems
+    int QuickPlaces = TSatLimits{}.QuickPlaces;
     TDepthFirstSearch DepthFirst;
     TSatSearch Sat;
     std::vector<TMove> SatMoves;
@@ -66,6 +73,7 @@ struct TSolver::TSearch {
         limits.Cancel = options.Cancel;
         limits.MemoryLimit = options.MemoryLimit;
         limits.TunedForWins = TunedForWins;
+        limits.QuickPlaces = QuickPlaces;
         const TSolveResult result = Sat.Solve(game, ruleType, limits, SatMoves);
         Conflicts = Sat.Conflicts();
         return result;
@@ -75,11 +83,7 @@ struct TSolver::TSearch {
 TSolver::TSolver(const TSolverOptions& options) : Settings(options)
 {
     const int threads = std::clamp(options.Threads, 1, MaxThreads);
-    // From four threads on, two satisfiability searches, one under each of the
-    // SAT solver's settings, whose slow deals differ; with two or three, the one
-    // settings that do better alone.
-    const int satisfiability = !options.UseSatisfiability || threads < 2 ? 0 : threads >= 4 ? 2 : 1;
-    const int depthFirst = threads - satisfiability;
+    const int depthFirst = threads - SatisfiabilitySearches(threads);
     for (int t = 0; t < threads; ++t) {
         Searches.push_back(std::make_unique<TSearch>());
         TSearch& search = *Searches.back();
@@ -87,11 +91,10 @@ TSolver::TSolver(const TSolverOptions& options) : Settings(options)
         search.DepthFirst.Options.TableEntries =
             std::max<std::size_t>(16, options.TableEntries / static_cast<std::size_t>(depthFirst));
         search.DepthFirst.SetFlavor(t);
-        search.Satisfiability = t >= depthFirst;
-        search.TunedForWins = search.Satisfiability && t == threads - 1;
         if (threads > 1)
             search.DepthFirst.Stop = &Decided;
     }
+    AssignRoles(0);
     if (threads == 1)
         return;
     Pool = std::make_unique<TSearchPool>();
@@ -106,6 +109,33 @@ TSolver::TSolver(const TSolverOptions& options) : Settings(options)
         // Once the caller has its answer: it reads nothing of this.
         const auto afterwards = [&search] { search.Sat.Release(); };
         Pool->Add(search.Satisfiability ? SatisfiabilityGroup : DepthFirstGroup, work, afterwards);
+    }
+}
+
+int TSolver::SatisfiabilitySearches(int threads) const
+{
+    // From four threads on, two satisfiability searches, one under each of the
+    // SAT solver's settings, whose slow deals differ; with two or three, the one
+    // settings that do better alone.
+    return !Settings.UseSatisfiability || threads < 2 ? 0 : threads >= 4 ? 2 : 1;
+}
+
+void TSolver::AssignRoles(int maxNumber)
+{
+    const int threads = static_cast<int>(Searches.size());
+    const int satisfiability = SatisfiabilitySearches(threads);
+    // Large deals bury their wins too deep for the depth-first searches, which
+    // rarely decide one, while the satisfiability search under the settings for
+    // satisfiable problems wins most: with four threads or more every search
+    // but the first is one of those, each with its own number of places in its
+    // first problem (1 DFS + 3 such searches won six hard N = 19 to 25 deals in
+    // 218 s where 2 + 2 took 274 s for five and left the sixth unknown).
+    const bool large = maxNumber >= LargeDeal && satisfiability >= 2;
+    for (int t = 0; t < threads; ++t) {
+        TSearch& search = *Searches[static_cast<std::size_t>(t)];
+        search.Satisfiability = large ? t > 0 : t >= threads - satisfiability;
+        search.TunedForWins = search.Satisfiability && (large || t == threads - 1);
+        search.QuickPlaces = large ? QuickPlacesOf[t % 3] : TSatLimits{}.QuickPlaces;
     }
 }
 
@@ -127,6 +157,7 @@ TSolution TSolver::Solve(const TGame& game, RuleType ruleType)
     const auto deadline = std::chrono::steady_clock::now() +
                           std::chrono::duration_cast<std::chrono::steady_clock::duration>(
                               std::chrono::duration<double>(std::max(0.0, Settings.MaxSeconds)));
+    AssignRoles(game.MaxNumber);
     TSearch& first = *Searches[0];
     if (Pool) {
         for (std::size_t t = 1; t < Searches.size(); ++t) {
@@ -137,7 +168,8 @@ TSolution TSolver::Solve(const TGame& game, RuleType ruleType)
         Decided.store(false);
         Current = {&game, ruleType, deadline};
         first.DepthFirst.WakeAt = HelpAfter;
-        first.DepthFirst.SatWakeAt = SatHelpAfter;
+        // Large deals always pay for posing the problem.
+        first.DepthFirst.SatWakeAt = game.MaxNumber >= LargeDeal ? HelpAfter : SatHelpAfter;
     }
     first.Run(game, ruleType, deadline);
     if (Pool) {

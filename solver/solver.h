@@ -38,10 +38,11 @@ struct TSolverOptions {
     // limits; the first to decide stops the others. Hard deals that one ordering
     // leaves undecided another often wins at once. 1 to MaxThreads.
     int Threads = 1;
-    // With two or three threads the last search, with four or more the last two,
-    // pose the position as one satisfiability problem instead of searching depth
-    // first: they win at once many deals whose wins the others bury. Their limit
-    // is MaxNodes / 10 conflicts each.
+    // With two or three threads the last search, with four or more the last two
+    // (from N = 17 on, all but the first), pose the position as one
+    // satisfiability problem instead of searching depth first: they win at once
+    // many deals whose wins the others bury. Their limit is MaxNodes / 10
+    // conflicts each.
     bool UseSatisfiability = true;
     // Each shortcut can be switched off, so tests can hold it against plain search.
     bool UseTable = true;
@@ -91,6 +92,10 @@ private:
         std::chrono::steady_clock::time_point Deadline;
     } Current;
     void WakeHelpers(bool satisfiability);
+    int SatisfiabilitySearches(int threads) const;
+    // Which searches pose the deal as a satisfiability problem, and how, for a
+    // deal of this max number (0 before any).
+    void AssignRoles(int maxNumber);
 };
 
 // A fresh solver for one position.

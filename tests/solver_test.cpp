@@ -259,6 +259,28 @@ TEST(SolverTest, SatisfiabilitySearchWinsWhatDepthFirstSearchLeavesOpen)
     ExpectMovesWin(state, solution.Moves, RuleType::Chojin);
 }
 
+// On large deals all searches but one pose the deal as a satisfiability
+// problem; one solver then goes on to smaller deals with its usual searches.
+TEST(SolverTest, LargeDealsGoToTheSatisfiabilitySearchesAndBack)
+{
+    TSolverOptions options;
+    options.Threads = 4;
+    options.MaxNodes = 20000000;
+    TSolver solver(options);
+    TStdRandom random(1);
+    TGameState large;
+    for (int deal = 0; deal < 6; ++deal)  // seed 1's sixth N = 17 deal, won in a tenth of a second
+        large = Dealt(17, RegularSort::Off, RuleType::Chojin, random);
+    const TSolution won = solver.Solve(large.Game, RuleType::Chojin);
+    ASSERT_EQ(won.Result, TSolveResult::Won);
+    EXPECT_GT(won.Conflicts, 0u);
+    ExpectMovesWin(large, won.Moves, RuleType::Chojin);
+    const TGameState small = Position(BuriedWin);
+    const TSolution again = solver.Solve(small.Game, RuleType::Chojin);
+    ASSERT_EQ(again.Result, TSolveResult::Won);
+    ExpectMovesWin(small, again.Moves, RuleType::Chojin);
+}
+
 // Told to stop from outside, or with the process over its memory budget, the
 // searches give up: the deal is unknown, never lost.
 TEST(SolverTest, CancelledOrOverBudgetSolveIsUnknown)
