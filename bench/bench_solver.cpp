@@ -72,12 +72,12 @@ constexpr TRow Rows[] = {
     {"Shuffled21", 21, RegularSort::Off, RuleType::Standard, 1, 0},
     // The large deals take seconds each: a fixed count of the set's first deals
     // keeps a run short and makes before and after solve the same deals.
-    {"Shuffled17Threads4", 17, RegularSort::Off, RuleType::Standard, 4, 8},
-    {"Shuffled17ChojinThreads4", 17, RegularSort::Off, RuleType::Chojin, 4, 8},
-    {"Shuffled19Threads4", 19, RegularSort::Off, RuleType::Standard, 4, 8},
-    {"Shuffled19ChojinThreads4", 19, RegularSort::Off, RuleType::Chojin, 4, 8},
-    {"Shuffled25Threads4", 25, RegularSort::Off, RuleType::Standard, 4, 8},
-    {"Shuffled25ChojinThreads4", 25, RegularSort::Off, RuleType::Chojin, 4, 8},
+    {"Shuffled17Threads4", 17, RegularSort::Off, RuleType::Standard, 4, 4},
+    {"Shuffled17ChojinThreads4", 17, RegularSort::Off, RuleType::Chojin, 4, 4},
+    {"Shuffled19Threads4", 19, RegularSort::Off, RuleType::Standard, 4, 4},
+    {"Shuffled19ChojinThreads4", 19, RegularSort::Off, RuleType::Chojin, 4, 4},
+    {"Shuffled25Threads4", 25, RegularSort::Off, RuleType::Standard, 4, 4},
+    {"Shuffled25ChojinThreads4", 25, RegularSort::Off, RuleType::Chojin, 4, 4},
 };
 
 const bool Registered = [] {
