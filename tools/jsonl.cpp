@@ -22,6 +22,21 @@ const char* ResultWord(TSolveResult result)
     return "unknown";
 }
 
+const char* DecidedWord(TDecidedBy decided)
+{
+    switch (decided) {
+    case TDecidedBy::Both:
+        return "both";
+    case TDecidedBy::DepthFirst:
+        return "depth-first";
+    case TDecidedBy::Satisfiability:
+        return "satisfiability";
+    case TDecidedBy::Neither:
+        break;
+    }
+    return "neither";
+}
+
 namespace {
 
 // The few JSON values a record holds: numbers, plain strings and arrays.
@@ -156,7 +171,10 @@ std::string RecordLine(const TGameRecord& record)
                        (record.Chojin ? "chojin" : "standard") + "\",\"deal\":\"" +
                        (record.Regular ? "reverse-play" : "shuffled") + "\",\"seed\":" + std::to_string(record.Seed) +
                        ",\"game\":" + std::to_string(record.Game) + ",\"stock\":\"" + record.Stock +
-                       "\",\"result\":\"" + ResultWord(record.Result) + "\",\"moves\":[";
+                       "\",\"result\":\"" + ResultWord(record.Result) + "\"";
+    if (record.Decided)
+        line += std::string(",\"decided\":\"") + DecidedWord(*record.Decided) + "\"";
+    line += ",\"moves\":[";
     for (std::size_t i = 0; i < record.Moves.size(); ++i)
         line += (i > 0 ? ",[" : "[") + std::to_string(record.Moves[i].Source) + "," +
                 std::to_string(record.Moves[i].Target) + "]";
@@ -236,6 +254,21 @@ std::optional<TGameRecord> ParseRecord(std::string_view line, std::string& fault
         record.Result = TSolveResult::Unknown;
     else
         return bad("result", "must be \"won\", \"lost\" or \"unknown\"");
+    // Written by cross-checked runs only; it must fit the result it explains.
+    if (const auto decided = fields.find("decided"); decided != fields.end()) {
+        const TValue& given = decided->second;
+        for (const TDecidedBy each : {TDecidedBy::Both, TDecidedBy::DepthFirst, TDecidedBy::Satisfiability,
+                                      TDecidedBy::Neither})
+            if (given.Kind == TValue::TKind::String && given.Text == DecidedWord(each))
+                record.Decided = each;
+        if (!record.Decided)
+            return bad("decided", "must be \"both\", \"depth-first\", \"satisfiability\" or \"neither\"");
+        const bool fits = record.Result == TSolveResult::Won     ? *record.Decided != TDecidedBy::Neither
+                          : record.Result == TSolveResult::Lost  ? *record.Decided == TDecidedBy::Both
+                                                                 : *record.Decided != TDecidedBy::Both;
+        if (!fits)
+            return bad("decided", "does not fit the result");
+    }
     if (!(value = field("moves")))
         return std::nullopt;
     if (value->Kind != TValue::TKind::Array)

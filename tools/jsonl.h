@@ -3,6 +3,7 @@
 // --format jsonl and read back by --summarize.
 #pragma once
 
+#include "cross_check.h"
 #include "solver.h"
 
 #include <cstdint>
@@ -22,6 +23,8 @@ struct TGameRecord {
     std::uint64_t Game = 0;  // the game's place in the seed's stream, from 1
     std::string Stock;       // face numbers, bottom card first, as --stock takes them
     TSolveResult Result = TSolveResult::Unknown;
+    // Only in a cross-checked run: the searches the result rests on.
+    std::optional<TDecidedBy> Decided;
     std::vector<TMove> Moves;
     std::uint64_t Positions = 0;
     std::uint64_t Conflicts = 0;
@@ -30,6 +33,8 @@ struct TGameRecord {
 
 // "won", "lost" or "unknown": the result as the tool prints it and a record holds it.
 const char* ResultWord(TSolveResult result);
+// "both", "depth-first", "satisfiability" or "neither", likewise.
+const char* DecidedWord(TDecidedBy decided);
 
 // The line, without its end of line.
 std::string RecordLine(const TGameRecord& record);

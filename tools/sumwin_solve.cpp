@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // sumwin-solve: decides exactly whether deals can be won, for a run of seeded
 // deals (with the win rate) or for one given stock (with the winning moves).
+#include "cross_check.h"
 #include "engine.h"
 #include "jsonl.h"
 #include "run_control.h"
@@ -20,6 +21,7 @@
 #include <exception>
 #include <new>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -78,6 +80,16 @@ Options:
                    sized from its share, and jobs that cannot fit are refused.
                    A satisfiability search that would need more gives up; a
                    game that no other search decides is then unknown
+  --cross-check    trust a "lost" only when both kinds of search prove it, each
+                   on its own from the start, one after the other: the
+                   depth-first searches alone (on T threads) and the
+                   satisfiability search alone, each with the whole time,
+                   node and memory limits. A win needs one of them, its
+                   moves replayed through the rules; a game one proves lost
+                   and the other leaves open is unknown. Results say which
+                   searches decided them (jsonl: "decided" is "both",
+                   "depth-first", "satisfiability" or "neither"); searches
+                   that disagree are a fault naming the stock
   --summarize FILE...
                    read the jsonl files of runs and print the summary of all
                    their games, the same lines as one run of them all prints
@@ -98,8 +110,9 @@ games are solved and standard error is a terminal, it shows the progress there.
 Ctrl+C stops the run and prints the summary of the games finished so far.
 
 Exit status: 0 when the games were solved (whatever the results), 2 for bad
-input, 1 when the results could not be written or memory ran out, 130 after
-Ctrl+C; a fault is one line on standard error.
+input, 1 when the results could not be written, memory ran out or the two
+searches of --cross-check disagreed, 130 after Ctrl+C; a fault is one line on
+standard error.
 )";
 
 struct TUsageError {
@@ -122,6 +135,7 @@ struct TArguments {
     int Threads = 4;
     std::uint64_t NodeLimit = 0;
     bool Each = false;
+    bool CrossCheck = false;
     bool Help = false;
 };
 
@@ -183,7 +197,7 @@ TArguments ParseArguments(int argc, char** argv)
     std::optional<std::string> maxText, seedText, dealsText, timeText, jobsText, nodesText, threadsText, firstText,
         formatText, memoryText;
     bool summarize = false, otherOptions = false;
-    bool seenChojin = false, seenRegular = false, seenEach = false;
+    bool seenChojin = false, seenRegular = false, seenEach = false, seenCrossCheck = false;
     for (int i = 1; i < argc; ++i) {
         const std::string_view arg = argv[i];
         if (arg == "--help" || arg == "-h") {
@@ -213,6 +227,8 @@ TArguments ParseArguments(int argc, char** argv)
             flag = &seenRegular;
         else if (name == "--each")
             flag = &seenEach;
+        else if (name == "--cross-check")
+            flag = &seenCrossCheck;
         if (flag) {
             if (inlineValue)
                 throw TUsageError{"option " + std::string(name) + " takes no value"};
@@ -270,6 +286,7 @@ TArguments ParseArguments(int argc, char** argv)
     arguments.Chojin = seenChojin;
     arguments.Regular = seenRegular;
     arguments.Each = seenEach;
+    arguments.CrossCheck = seenCrossCheck;
     if (maxText) {
         const auto n = ParseWhole(*maxText, 1000);
         if (!n || !IsValidMaxNumber(static_cast<int>(*n)))
@@ -359,28 +376,103 @@ void PrintMoves(TGameState state, RuleType rule, const std::vector<TMove>& moves
 }
 
 struct TTimed {
-    TSolution Solution;
-    double Ms;
+    TSolution Solution;  // cross-checked: the combined result, its positions and conflicts
+    double Ms = 0;
+    std::optional<TCrossCheck> Check;
 };
 
-TTimed TimedSolve(TSolver& solver, const TGame& game, RuleType rule)
+const char* PilesText(bool chojin)
 {
-    const auto start = std::chrono::steady_clock::now();
-    TTimed timed{solver.Solve(game, rule), 0};
-    timed.Ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-    return timed;
+    return chojin ? "3 discard piles (Chojin)" : "4 discard piles";
+}
+
+// What solves the games of one job: the solver with its searches side by side,
+// or, cross-checking, each kind of search on its own.
+class TJob {
+public:
+    TJob(const TSolverOptions& options, bool crossCheck)
+    {
+        if (crossCheck)
+            Checker = std::make_unique<TCrossChecker>(options);
+        else
+            Solver = std::make_unique<TSolver>(options);
+    }
+
+    // Searches that disagree, or a win that does not replay, end the run: one
+    // of the searches is wrong, and no result of this run can be trusted. The
+    // stock is quoted whole, so that the fault can be looked into.
+    TTimed Decide(const TGame& game, RuleType rule, const std::string& where)
+    {
+        const auto start = std::chrono::steady_clock::now();
+        TTimed timed;
+        if (Solver) {
+            timed.Solution = Solver->Solve(game, rule);
+        } else {
+            TCrossCheck check = Checker->Check(game, rule);
+            if (!check.Fault.empty())
+                throw std::runtime_error(
+                    std::string("cross-check: ") +
+                    (check.Disagree ? "the searches disagree on " : "a win that does not replay on ") + where +
+                    "max number " + std::to_string(game.MaxNumber) + ", " + PilesText(rule == RuleType::Chojin) +
+                    ", stock \"" + StockText(game) + "\": " + check.Fault);
+            timed.Solution.Result = check.Result;
+            timed.Solution.Moves = check.Moves;
+            timed.Solution.Nodes = check.DepthFirst.Positions;
+            timed.Solution.Conflicts = check.Satisfiability.Conflicts;
+            timed.Check = std::move(check);
+        }
+        timed.Ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+        return timed;
+    }
+
+private:
+    std::unique_ptr<TSolver> Solver;
+    std::unique_ptr<TCrossChecker> Checker;
+};
+
+// The cross-check's two answers in a line, and what they add up to.
+std::string CheckText(const TCrossCheck& check)
+{
+    const auto answer = [](const char* name, const TSearchAnswer& each, const std::string& spent) {
+        return std::string(name) + " " + ResultWord(each.Result) + " in " + TimeText(each.Ms) + " (" + spent + ")";
+    };
+    std::string text = "cross-check: " +
+                       answer("depth-first search", check.DepthFirst,
+                              std::to_string(check.DepthFirst.Positions) + " positions") +
+                       ", " +
+                       answer("satisfiability search", check.Satisfiability,
+                              std::to_string(check.Satisfiability.Conflicts) + " conflicts") +
+                       ": ";
+    switch (check.DecidedBy) {
+    case TDecidedBy::Both:
+        return text + "decided by both";
+    case TDecidedBy::DepthFirst:
+    case TDecidedBy::Satisfiability:
+        return text + (check.Result == TSolveResult::Won ? "won by one search, its moves replayed"
+                                                          : "lost by one search only, not trusted");
+    case TDecidedBy::Neither:
+        break;
+    }
+    return text + "decided by neither";
 }
 
 void PrintOne(const TGameState& state, RuleType rule, const TTimed& timed, double timeLimit)
 {
     std::printf("%s in %s (%llu positions searched)\n", ResultWord(timed.Solution.Result), TimeText(timed.Ms).c_str(),
                 static_cast<unsigned long long>(timed.Solution.Nodes));
+    if (timed.Check)
+        std::printf("%s\n", CheckText(*timed.Check).c_str());
     if (timed.Solution.Result == TSolveResult::Won)
         PrintMoves(state, rule, timed.Solution.Moves);
     else if (timed.Solution.Result == TSolveResult::Lost)
         std::printf("no sequence of moves wins this game\n");
     else
         std::printf("not decided within the time or node limit (%g s)\n", timeLimit);
+}
+
+std::string GameText(std::uint64_t game, std::uint32_t seed)
+{
+    return "game " + std::to_string(game) + " of seed " + std::to_string(seed) + ", ";
 }
 
 // Games finished ahead of the oldest one still being solved wait at most this
@@ -390,7 +482,7 @@ constexpr std::size_t WriteWindow = 4096;
 // A seeded run: games dealt one after another from the one stream, whichever job
 // solves them, so a seed gives the same games for any number of jobs; each
 // written as soon as it and every game before it are decided.
-int RunSeeded(const TArguments& arguments, const TSolverOptions& options, TSolver& solver, int jobs)
+int RunSeeded(const TArguments& arguments, const TSolverOptions& options, TJob& firstJob, int jobs)
 {
     const RuleType rule = arguments.Chojin ? RuleType::Chojin : RuleType::Standard;
     const RegularSort sort = arguments.Regular ? RegularSort::On : RegularSort::Off;
@@ -406,13 +498,12 @@ int RunSeeded(const TArguments& arguments, const TSolverOptions& options, TSolve
     };
 
     std::fprintf(notes, "max number %d, %s, %s deals, seed %u, %ld game%s", arguments.MaxNumber,
-                 arguments.Chojin ? "3 discard piles (Chojin)" : "4 discard piles",
-                 arguments.Regular ? "reverse-play" : "shuffled", *arguments.Seed, arguments.Deals,
+                 PilesText(arguments.Chojin), arguments.Regular ? "reverse-play" : "shuffled", *arguments.Seed, arguments.Deals,
                  arguments.Deals == 1 ? "" : "s");
     if (first > 1)
         std::fprintf(notes, " (%llu to %llu)", static_cast<unsigned long long>(first),
                      static_cast<unsigned long long>(first + deals - 1));
-    std::fprintf(notes, "\n");
+    std::fprintf(notes, "%s\n", arguments.CrossCheck ? ", cross-checked" : "");
     flushNotes();
 
     TStdRandom random(*arguments.Seed);
@@ -434,7 +525,7 @@ int RunSeeded(const TArguments& arguments, const TSolverOptions& options, TSolve
 
     if (deals == 1 && !arguments.Jsonl) {
         NewDeal(dealer, sort, rule, random);
-        const TTimed timed = TimedSolve(solver, dealer.Game, rule);
+        const TTimed timed = firstJob.Decide(dealer.Game, rule, GameText(first, *arguments.Seed));
         if (Stopping.load())
             return interrupted();
         std::printf("stock (bottom card first): %s\n", StockText(dealer.Game).c_str());
@@ -450,7 +541,7 @@ int RunSeeded(const TArguments& arguments, const TSolverOptions& options, TSolve
     std::uint64_t handedOut = 0, written = 0;
     std::vector<std::optional<TGameRecord>> waiting(WriteWindow);
     std::exception_ptr failure;
-    const auto work = [&](TSolver& mine) {
+    const auto work = [&](TJob& mine) {
         try {
             for (;;) {
                 TGameState state;
@@ -466,7 +557,7 @@ int RunSeeded(const TArguments& arguments, const TSolverOptions& options, TSolve
                     NewDeal(dealer, sort, rule, random);
                     state = dealer;
                 }
-                const TTimed timed = TimedSolve(mine, state.Game, rule);
+                const TTimed timed = mine.Decide(state.Game, rule, GameText(first + deal, *arguments.Seed));
                 // A game cut short is not finished.
                 if (Stopping.load())
                     return;
@@ -476,6 +567,8 @@ int RunSeeded(const TArguments& arguments, const TSolverOptions& options, TSolve
                 record.Positions = timed.Solution.Nodes;
                 record.Conflicts = timed.Solution.Conflicts;
                 record.Ms = RecordedMs(timed.Ms);
+                if (timed.Check)
+                    record.Decided = timed.Check->DecidedBy;
                 if (arguments.Each || arguments.Jsonl)
                     record.Stock = StockText(state.Game);
                 if (arguments.Jsonl)
@@ -505,12 +598,13 @@ int RunSeeded(const TArguments& arguments, const TSolverOptions& options, TSolve
         if (arguments.Jsonl)
             std::printf("%s\n", RecordLine(record).c_str());
         else if (arguments.Each)
-            std::printf("game %llu: %s in %s, stock %s\n", static_cast<unsigned long long>(record.Game),
-                        ResultWord(record.Result), TimeText(record.Ms).c_str(), record.Stock.c_str());
+            std::printf("game %llu: %s in %s%s%s, stock %s\n", static_cast<unsigned long long>(record.Game),
+                        ResultWord(record.Result), TimeText(record.Ms).c_str(), record.Decided ? ", decided by " : "",
+                        record.Decided ? DecidedWord(*record.Decided) : "", record.Stock.c_str());
     };
 
 
-    std::vector<std::unique_ptr<TSolver>> solvers;
+    std::vector<std::unique_ptr<TJob>> solvers;
     std::vector<std::thread> workers;
     std::unique_lock<std::mutex> guard(lock, std::defer_lock);
     // However the run ends, no job outlives it.
@@ -531,8 +625,8 @@ int RunSeeded(const TArguments& arguments, const TSolverOptions& options, TSolve
         }
     } join{workers, guard, room};
     for (int j = 1; j < jobs; ++j)
-        solvers.push_back(std::make_unique<TSolver>(options));
-    workers.emplace_back(work, std::ref(solver));
+        solvers.push_back(std::make_unique<TJob>(options, arguments.CrossCheck));
+    workers.emplace_back(work, std::ref(firstJob));
     for (int j = 1; j < jobs; ++j)
         workers.emplace_back(work, std::ref(*solvers[static_cast<std::size_t>(j - 1)]));
 
@@ -601,14 +695,14 @@ int Run(const TArguments& arguments)
     options.Cancel = &Stopping;
     // An eighth to spare: the searches look at the memory held between steps.
     options.MemoryLimit = static_cast<std::size_t>(plan->JobMiB * static_cast<std::uint64_t>(jobs) * 7 / 8) << 20;
-    TSolver solver(options);
+    TJob job(options, arguments.CrossCheck);
 
     if (arguments.Stock) {
         const TGameState state = StockGame(*arguments.Stock, arguments.MaxNumber);
-        std::printf("max number %d, %s, given stock\n", arguments.MaxNumber,
-                    arguments.Chojin ? "3 discard piles (Chojin)" : "4 discard piles");
+        std::printf("max number %d, %s, given stock%s\n", arguments.MaxNumber, PilesText(arguments.Chojin),
+                    arguments.CrossCheck ? ", cross-checked" : "");
         FlushOrFail(stdout, "the results");
-        const TTimed timed = TimedSolve(solver, state.Game, rule);
+        const TTimed timed = job.Decide(state.Game, rule, "");
         if (Interrupted.load()) {
             std::printf("interrupted before the game was decided\n");
             FlushOrFail(stdout, "the results");
@@ -618,7 +712,7 @@ int Run(const TArguments& arguments)
         FlushOrFail(stdout, "the results");
         return 0;
     }
-    return RunSeeded(arguments, options, solver, jobs);
+    return RunSeeded(arguments, options, job, jobs);
 }
 
 }  // namespace
