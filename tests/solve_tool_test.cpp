@@ -273,6 +273,7 @@ INSTANTIATE_TEST_SUITE_P(
                   "--threads)"},
         TBadInput{"MemoryBeyondTheMachine", {"--seed", "1", "--memory", "1073741824"},
                   "--memory 1073741824 is more than the "},
+        TBadInput{"CrossCheckWithValue", {"--seed", "1", "--cross-check=yes"}, "option --cross-check takes no value"},
         TBadInput{"SummarizeNoFiles", {"--summarize"}, "--summarize needs the files to read"},
         TBadInput{"SummarizeWithOptions", {"--max", "7", "--summarize", "a.jsonl"},
                   "--summarize takes files only, no other options"},
@@ -286,7 +287,7 @@ TEST(SolveToolTest, HelpDescribesEveryOption)
     EXPECT_EQ(run.ExitCode, 0);
     for (const char* option : {"--max", "--chojin", "--regular", "--seed", "--deals", "--stock", "--time-limit",
                                "--node-limit", "--each", "--threads", "--jobs", "--first", "--format",
-                               "--memory", "--summarize", "--help"})
+                               "--memory", "--cross-check", "--summarize", "--help"})
         EXPECT_NE(run.Out.find(option), std::string::npos) << option;
 }
 
@@ -405,6 +406,30 @@ TEST(SolveToolTest, RangeSolvesThoseGamesOfTheWholeSample)
         << one.Out;
 }
 
+// A record's moves played through the rules from the game dealt: "" when they
+// win it, else what went wrong.
+std::string ReplayFault(const std::string& record, TGameState state)
+{
+    std::size_t at = record.find("\"moves\":[") + 9;
+    bool done = false;
+    int source = 0, target = 0, length = 0;
+    while (std::sscanf(record.c_str() + at, "[%d,%d]%n", &source, &target, &length) == 2) {
+        if (done)
+            return "moves after the win";
+        if (target <= 4) {
+            if (source != StockCode)
+                return "a move onto a discard pile not from the stock";
+            MoveStockToDiscard(state, target);
+        } else {
+            if (!CanMoveToFoundation(state.Game, source, target - 5))
+                return "an illegal move from " + std::to_string(source) + " to " + std::to_string(target);
+            done = MoveToFoundation(state, source, target - 5);
+        }
+        at += static_cast<std::size_t>(length) + (record[at + static_cast<std::size_t>(length)] == ',');
+    }
+    return done ? "" : "the moves do not win";
+}
+
 // Each record names the game dealt, and its moves, replayed through the rules, win it.
 TEST(SolveToolTest, JsonlRecordsHoldTheDealtGamesAndMovesThatWin)
 {
@@ -447,22 +472,7 @@ TEST(SolveToolTest, JsonlRecordsHoldTheDealtGamesAndMovesThatWin)
                 continue;
             }
             ++won;
-            TGameState state = dealer;
-            std::size_t at = record.find("\"moves\":[") + 9;
-            bool done = false;
-            int source = 0, target = 0, length = 0;
-            while (std::sscanf(record.c_str() + at, "[%d,%d]%n", &source, &target, &length) == 2) {
-                ASSERT_FALSE(done) << "moves after the win: " << record;
-                if (target <= 4) {
-                    ASSERT_EQ(source, StockCode) << record;
-                    MoveStockToDiscard(state, target);
-                } else {
-                    ASSERT_TRUE(CanMoveToFoundation(state.Game, source, target - 5)) << record;
-                    done = MoveToFoundation(state, source, target - 5);
-                }
-                at += static_cast<std::size_t>(length) + (record[at + static_cast<std::size_t>(length)] == ',');
-            }
-            EXPECT_TRUE(done) << record;
+            EXPECT_EQ(ReplayFault(record, dealer), "") << record;
         }
         // Under the rules no shuffled deal of N = 9 can be won.
         if (c.n == 9 && !c.regular)
@@ -470,6 +480,114 @@ TEST(SolveToolTest, JsonlRecordsHoldTheDealtGamesAndMovesThatWin)
         else
             EXPECT_GT(won, 0);
         EXPECT_NE(run.Err.find("games: 15  won: " + std::to_string(won) + "  "), std::string::npos) << run.Err;
+    }
+}
+
+// Stocks lost to a card count and by search, and won, each through both searches.
+TEST(SolveToolTest, CrossCheckSaysWhichSearchesDecidedAStock)
+{
+    const auto stock = [](int n, RegularSort sort) {
+        TStdRandom random(1);
+        TGameState state{};
+        SetMaxNumber(state.Game, n);
+        NewDeal(state, sort, RuleType::Standard, random);
+        return Faces(state.Game, state.Game.Stock);
+    };
+    // The satisfiability search proves it lost within its 40,000 conflicts; the
+    // depth-first one needs hundreds of millions of positions.
+    const std::string hard = "2 6 6 2 6 2 6 7 7 7 7 5 5 5 5 4 4 4 3 3 3 1 1 1";
+    struct Case {
+        const char* name;
+        std::vector<std::string> arguments;
+        std::vector<std::string> lines;  // each the start of a line of the output, in order
+        const char* satisfiability;      // the satisfiability search's answer
+        const char* verdict;             // the end of the cross-check's line
+    } cases[] = {
+        {"lost to a card count",
+         {"--max", "9", "--stock", stock(9, RegularSort::Off)},
+         {"max number 9, 4 discard piles, given stock, cross-checked", "lost in ",
+          "cross-check: depth-first search lost in ", "no sequence of moves wins this game"},
+         "lost",
+         "decided by both"},
+        {"won",
+         {"--max", "7", "--stock", stock(7, RegularSort::On)},
+         {"won in ", "cross-check: depth-first search won in ", "moves:", "   1. "},
+         "won",
+         "decided by both"},
+        {"lost to one search only",
+         {"--max", "7", "--chojin", "--stock", hard, "--node-limit", "400000", "--time-limit", "0", "--threads", "1"},
+         {"unknown in ", "cross-check: depth-first search unknown in ", "not decided"},
+         "lost",
+         "lost by one search only, not trusted"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const TRun run = RunTool(With(c.arguments, {"--cross-check"}));
+        ASSERT_EQ(run.ExitCode, 0) << run.Err;
+        EXPECT_EQ(run.Err, "");
+        const std::vector<std::string> lines = Lines(run.Out);
+        std::size_t at = 0;
+        for (const std::string& start : c.lines) {
+            while (at < lines.size() && lines[at].rfind(start, 0) != 0)
+                ++at;
+            EXPECT_LT(at, lines.size()) << "no line starting \"" << start << "\" in order in\n" << run.Out;
+        }
+        const std::string check = run.Out.substr(run.Out.find("cross-check: "));
+        const std::string checkLine = check.substr(0, check.find('\n'));
+        EXPECT_NE(checkLine.find(", satisfiability search " + std::string(c.satisfiability) + " in "),
+                  std::string::npos)
+            << checkLine;
+        EXPECT_EQ(checkLine.substr(checkLine.rfind(": ") + 2), c.verdict) << checkLine;
+    }
+}
+
+// Seeded runs, lost and won: each record says the searches decided it, its
+// moves win, and the records summarise as the run did.
+TEST(SolveToolTest, CrossCheckedRecordsSayWhoDecidedAndSummarise)
+{
+    struct Case {
+        int n;
+        std::uint32_t seed;
+        const char* result;
+    } cases[] = {{9, 2, "lost"}, {7, 5, "won"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "N=" << c.n);
+        TScratch scratch;
+        TSpawn how;
+        how.Out = scratch / "run.jsonl";
+        const TRun run = RunTool(With({"--max", std::to_string(c.n), "--seed", std::to_string(c.seed), "--deals", "6",
+                                       "--jobs", "2", "--format", "jsonl", "--cross-check"},
+                                      Exact),
+                                 how);
+        ASSERT_EQ(run.ExitCode, 0) << run.Err;
+        EXPECT_EQ(Lines(run.Err).at(0), "max number " + std::to_string(c.n) + ", 4 discard piles, shuffled deals, seed " +
+                                            std::to_string(c.seed) + ", 6 games, cross-checked");
+        const auto records = Lines(ReadFile(how.Out));
+        ASSERT_EQ(records.size(), 6u);
+        TStdRandom random(c.seed);
+        TGameState dealer{};
+        SetMaxNumber(dealer.Game, c.n);
+        for (const std::string& record : records) {
+            NewDeal(dealer, RegularSort::Off, RuleType::Standard, random);
+            EXPECT_NE(record.find(",\"stock\":\"" + Faces(dealer.Game, dealer.Game.Stock) + "\",\"result\":\"" +
+                                  c.result + "\",\"decided\":\"both\",\"moves\":["),
+                      std::string::npos)
+                << record;
+            if (std::string(c.result) == "won") {
+                EXPECT_EQ(ReplayFault(record, dealer), "") << record;
+            }
+        }
+        const TRun summary = RunTool({"--summarize", how.Out});
+        ASSERT_EQ(summary.ExitCode, 0) << summary.Err;
+        EXPECT_EQ(Counts(summary.Out), Counts(run.Err));
+
+        // In words, game for game.
+        const TRun each = RunTool(
+            With({"--max", std::to_string(c.n), "--seed", std::to_string(c.seed), "--deals", "2", "--each", "--cross-check"},
+                 Exact));
+        ASSERT_EQ(each.ExitCode, 0) << each.Err;
+        EXPECT_EQ(Lines(each.Out).at(1).rfind("game 1: " + std::string(c.result) + " in ", 0), 0u) << each.Out;
+        EXPECT_NE(Lines(each.Out).at(1).find(", decided by both, stock "), std::string::npos) << each.Out;
     }
 }
 
@@ -549,6 +667,12 @@ std::string Without(std::string record, const std::string& key)
     return record.erase(at, end - at);
 }
 
+// The record as a cross-checked run writes it, with the searches that decided it.
+std::string Decided(std::string record, const std::string& word)
+{
+    return record.insert(record.find(",\"moves\":"), ",\"decided\":\"" + word + "\"");
+}
+
 struct TBadRecords {
     const char* name;
     std::vector<std::pair<std::string, std::string>> files;  // name and contents
@@ -602,6 +726,13 @@ INSTANTIATE_TEST_SUITE_P(
                     "'b.jsonl' line 1: reverse-play deals, but 'a.jsonl' line 1 has shuffled ones"},
         TBadRecords{"SameShardTwice", {{"a.jsonl", Good}, {"b.jsonl", Good}},
                     "'b.jsonl' line 1: game 1 of seed 3 is there twice"},
+        TBadRecords{"UnknownDecider", {{"a.jsonl", Good + Decided(Record(7, "standard", "shuffled", 3), "nobody") + "\n"}},
+                    "'a.jsonl' line 3: not a game record (field \"decided\" must be \"both\", \"depth-first\", "
+                    "\"satisfiability\" or \"neither\")"},
+        // A loss stands only when both searches proved it.
+        TBadRecords{"LossDecidedByOneSearch",
+                    {{"a.jsonl", Good + Decided(Record(7, "standard", "shuffled", 3, "lost"), "depth-first") + "\n"}},
+                    "'a.jsonl' line 3: not a game record (field \"decided\" does not fit the result)"},
         TBadRecords{"NoRecords", {{"a.jsonl", ""}, {"b.jsonl", "\n"}}, "no game records in the files given"}),
     [](const auto& param) { return std::string(param.param.name); });
 

@@ -2,6 +2,7 @@
 // The exact solver: its answers against a plain search of every legal move, and
 // its winning moves replayed through the engine's own operations.
 #include "allocation_counter.h"
+#include "cross_check.h"
 #include "engine_fixture.h"
 #include "sat_search.h"
 #include "solver.h"
@@ -146,6 +147,34 @@ struct TAgreementCase {
     int positions;
 };
 
+// The positions of a case, from its own seed; games that random play won left out.
+std::vector<TGameState> AgreementPositions(const TAgreementCase& c)
+{
+    TStdRandom random(static_cast<std::uint32_t>(c.n * 1000 + c.randomMoves));
+    std::vector<TGameState> positions;
+    const int count = c.n >= 7 ? c.positions / SampleDivisor : c.positions;
+    for (int p = 0; p < count; ++p) {
+        TGameState state = Dealt(c.n, c.sort, c.rule, random);
+        PlayRandomly(state, c.rule, c.randomMoves, random);
+        if (!IsWon(state.Game))
+            positions.push_back(state);
+    }
+    return positions;
+}
+
+const TAgreementCase AgreementCases[] = {
+    {5, RuleType::Standard, RegularSort::Off, 12, 100}, {5, RuleType::Chojin, RegularSort::Off, 12, 200},
+    {5, RuleType::Chojin, RegularSort::On, 12, 200},    {7, RuleType::Standard, RegularSort::Off, 22, 25},
+    {7, RuleType::Chojin, RegularSort::Off, 22, 25},    {7, RuleType::Standard, RegularSort::On, 22, 25},
+};
+
+std::string CaseName(const testing::TestParamInfo<TAgreementCase>& param)
+{
+    const TAgreementCase& c = param.param;
+    return "N" + std::to_string(c.n) + (c.rule == RuleType::Chojin ? "Chojin" : "Standard") +
+           (c.sort == RegularSort::On ? "Regular" : "Shuffled") + "After" + std::to_string(c.randomMoves);
+}
+
 class SolverAgreementTest : public testing::TestWithParam<TAgreementCase> {};
 
 TEST_P(SolverAgreementTest, AgreesWithPlainSearchAndItsMovesWin)
@@ -156,15 +185,11 @@ TEST_P(SolverAgreementTest, AgreesWithPlainSearchAndItsMovesWin)
     for (const TVariant& variant : variants)
         owned.push_back(std::make_unique<TSolver>(variant.options));
     TSatSearch sat;
-    TStdRandom random(static_cast<std::uint32_t>(c.n * 1000 + c.randomMoves));
     int won = 0, lost = 0;
     std::vector<std::uint64_t> fired(variants.size(), 0);
-    const int positions = c.n >= 7 ? c.positions / SampleDivisor : c.positions;
-    for (int p = 0; p < positions; ++p) {
-        TGameState state = Dealt(c.n, c.sort, c.rule, random);
-        PlayRandomly(state, c.rule, c.randomMoves, random);
-        if (IsWon(state.Game))
-            continue;
+    const std::vector<TGameState> positions = AgreementPositions(c);
+    for (std::size_t p = 0; p < positions.size(); ++p) {
+        const TGameState& state = positions[p];
         const bool winnable = TPlainSearch(c.rule).Winnable(state);
         ++(winnable ? won : lost);
         for (std::size_t v = 0; v < variants.size(); ++v) {
@@ -198,19 +223,106 @@ TEST_P(SolverAgreementTest, AgreesWithPlainSearchAndItsMovesWin)
         EXPECT_GT(fired[v], 0u) << variants[v].name << " never applied";
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    SmallGames, SolverAgreementTest,
-    testing::Values(TAgreementCase{5, RuleType::Standard, RegularSort::Off, 12, 100},
-                    TAgreementCase{5, RuleType::Chojin, RegularSort::Off, 12, 200},
-                    TAgreementCase{5, RuleType::Chojin, RegularSort::On, 12, 200},
-                    TAgreementCase{7, RuleType::Standard, RegularSort::Off, 22, 25},
-                    TAgreementCase{7, RuleType::Chojin, RegularSort::Off, 22, 25},
-                    TAgreementCase{7, RuleType::Standard, RegularSort::On, 22, 25}),
-    [](const auto& param) {
-        const TAgreementCase& c = param.param;
-        return "N" + std::to_string(c.n) + (c.rule == RuleType::Chojin ? "Chojin" : "Standard") +
-               (c.sort == RegularSort::On ? "Regular" : "Shuffled") + "After" + std::to_string(c.randomMoves);
-    });
+INSTANTIATE_TEST_SUITE_P(SmallGames, SolverAgreementTest, testing::ValuesIn(AgreementCases), CaseName);
+
+class CrossCheckAgreementTest : public testing::TestWithParam<TAgreementCase> {};
+
+// Every position the plain search finds lost, each search proving it on its own.
+TEST_P(CrossCheckAgreementTest, LostPositionsAreLostToBothSearches)
+{
+    const TAgreementCase& c = GetParam();
+    TSolverOptions options;
+    options.Threads = 2;
+    TCrossChecker checker(options);
+    int lost = 0;
+    for (const TGameState& state : AgreementPositions(c)) {
+        if (TPlainSearch(c.rule).Winnable(state))
+            continue;
+        ++lost;
+        SCOPED_TRACE(testing::Message() << "lost position " << lost << ", stock "
+                                        << Faces(state.Game, state.Game.Stock));
+        const TCrossCheck check = checker.Check(state.Game, c.rule);
+        EXPECT_EQ(check.Fault, "");
+        EXPECT_EQ(check.DepthFirst.Result, TSolveResult::Lost);
+        EXPECT_EQ(check.Satisfiability.Result, TSolveResult::Lost);
+        EXPECT_EQ(check.Result, TSolveResult::Lost);
+        EXPECT_EQ(check.DecidedBy, TDecidedBy::Both);
+    }
+    EXPECT_GT(lost, 0) << "no lost position in the sample";
+}
+
+INSTANTIATE_TEST_SUITE_P(SmallGames, CrossCheckAgreementTest, testing::ValuesIn(AgreementCases), CaseName);
+
+// The combined answer from answers given outright: disagreements and wins that
+// do not replay cannot be had from the real searches.
+TEST(CrossCheckTest, CombinedAnswerTrustsALossOnlyFromBothAndAWinOnlyReplayed)
+{
+    // Foundation 4 wants the 5 on the stock, and nothing else is left.
+    const TGameState state = Position("n 5 / f1 5 / f2 5 / f3 5 / f4 4 / stock 5");
+    const std::vector<TMove> win{TMove::StockToFoundation(4)};
+    const TSolveResult Won = TSolveResult::Won, Lost = TSolveResult::Lost, Unknown = TSolveResult::Unknown;
+    struct Case {
+        const char* name;
+        TSolveResult depthFirst;
+        std::vector<TMove> depthFirstMoves;
+        TSolveResult satisfiability;
+        std::vector<TMove> satisfiabilityMoves;
+        TSolveResult result;
+        TDecidedBy decidedBy;
+        bool disagree;
+        const char* fault;
+    } cases[] = {
+        {"both lost", Lost, {}, Lost, {}, Lost, TDecidedBy::Both, false, ""},
+        {"both won", Won, win, Won, win, Won, TDecidedBy::Both, false, ""},
+        {"neither decided", Unknown, {}, Unknown, {}, Unknown, TDecidedBy::Neither, false, ""},
+        {"won by depth-first only", Won, win, Unknown, {}, Won, TDecidedBy::DepthFirst, false, ""},
+        {"won by satisfiability only", Unknown, {}, Won, win, Won, TDecidedBy::Satisfiability, false, ""},
+        {"lost to depth-first only", Lost, {}, Unknown, {}, Unknown, TDecidedBy::DepthFirst, false, ""},
+        {"lost to satisfiability only", Unknown, {}, Lost, {}, Unknown, TDecidedBy::Satisfiability, false, ""},
+        {"won against lost", Won, win, Lost, {}, Unknown, TDecidedBy::Neither, true,
+         "the depth-first search says won, the satisfiability search says lost"},
+        {"lost against won", Lost, {}, Won, win, Unknown, TDecidedBy::Neither, true,
+         "the depth-first search says lost, the satisfiability search says won"},
+        {"illegal winning move", Won, {TMove::StockToFoundation(1)}, Unknown, {}, Unknown, TDecidedBy::Neither, false,
+         "the depth-first search says won, but its move 1 [5,6] is not legal"},
+        {"moves that stop short", Unknown, {}, Won, {}, Unknown, TDecidedBy::Neither, false,
+         "the satisfiability search says won, but its 0 moves do not win"},
+        {"moves after the win", Won, win, Won, {win[0], win[0]}, Unknown, TDecidedBy::Neither, false,
+         "the satisfiability search says won, but its move 2 [5,9] comes after the win"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TSearchAnswer depthFirst, satisfiability;
+        depthFirst.Result = c.depthFirst;
+        depthFirst.Moves = c.depthFirstMoves;
+        satisfiability.Result = c.satisfiability;
+        satisfiability.Moves = c.satisfiabilityMoves;
+        const TCrossCheck check = CombineAnswers(state.Game, RuleType::Standard, depthFirst, satisfiability);
+        EXPECT_EQ(check.Result, c.result);
+        EXPECT_EQ(check.DecidedBy, c.decidedBy);
+        EXPECT_EQ(check.Fault, c.fault);
+        EXPECT_EQ(check.Disagree, c.disagree);
+        if (c.result == Won)
+            EXPECT_EQ(check.Moves, win);
+        else
+            EXPECT_TRUE(check.Moves.empty());
+    }
+}
+
+// A real position through both searches: a win each finds, and a loss each proves.
+TEST(CrossCheckTest, BothSearchesDecideAGivenPosition)
+{
+    const TGameState won = Position("n 5 / f1 5 / f2 5 / f3 5 / f4 4 / stock 5");
+    const TCrossCheck check = CrossCheck(won.Game, RuleType::Standard);
+    EXPECT_EQ(check.Result, TSolveResult::Won);
+    EXPECT_EQ(check.DecidedBy, TDecidedBy::Both);
+    ExpectMovesWin(won, check.Moves, RuleType::Standard);
+    // Under Chojin the card on pile 4 never moves.
+    const TGameState lost = Position("n 5 / f1 4 / f2 5 / f3 5 / f4 5 / d4 5");
+    const TCrossCheck chojin = CrossCheck(lost.Game, RuleType::Chojin);
+    EXPECT_EQ(chojin.Result, TSolveResult::Lost);
+    EXPECT_EQ(chojin.DecidedBy, TDecidedBy::Both);
+}
 
 TEST(SolverTest, EveryReversePlayDealIsWonAndItsMovesWin)
 {

@@ -498,7 +498,8 @@ int RunSeeded(const TArguments& arguments, const TSolverOptions& options, TJob& 
     };
 
     std::fprintf(notes, "max number %d, %s, %s deals, seed %u, %ld game%s", arguments.MaxNumber,
-                 PilesText(arguments.Chojin), arguments.Regular ? "reverse-play" : "shuffled", *arguments.Seed, arguments.Deals,
+                 PilesText(arguments.Chojin), arguments.Regular ? "reverse-play" : "shuffled", *arguments.Seed,
+                 arguments.Deals,
                  arguments.Deals == 1 ? "" : "s");
     if (first > 1)
         std::fprintf(notes, " (%llu to %llu)", static_cast<unsigned long long>(first),
