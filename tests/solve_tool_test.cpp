@@ -560,8 +560,9 @@ TEST(SolveToolTest, CrossCheckedRecordsSayWhoDecidedAndSummarise)
                                       Exact),
                                  how);
         ASSERT_EQ(run.ExitCode, 0) << run.Err;
-        EXPECT_EQ(Lines(run.Err).at(0), "max number " + std::to_string(c.n) + ", 4 discard piles, shuffled deals, seed " +
-                                            std::to_string(c.seed) + ", 6 games, cross-checked");
+        EXPECT_EQ(Lines(run.Err).at(0), "max number " + std::to_string(c.n) +
+                                            ", 4 discard piles, shuffled deals, seed " + std::to_string(c.seed) +
+                                            ", 6 games, cross-checked");
         const auto records = Lines(ReadFile(how.Out));
         ASSERT_EQ(records.size(), 6u);
         TStdRandom random(c.seed);
@@ -582,9 +583,9 @@ TEST(SolveToolTest, CrossCheckedRecordsSayWhoDecidedAndSummarise)
         EXPECT_EQ(Counts(summary.Out), Counts(run.Err));
 
         // In words, game for game.
-        const TRun each = RunTool(
-            With({"--max", std::to_string(c.n), "--seed", std::to_string(c.seed), "--deals", "2", "--each", "--cross-check"},
-                 Exact));
+        const TRun each = RunTool(With({"--max", std::to_string(c.n), "--seed", std::to_string(c.seed), "--deals", "2",
+                                        "--each", "--cross-check"},
+                                       Exact));
         ASSERT_EQ(each.ExitCode, 0) << each.Err;
         EXPECT_EQ(Lines(each.Out).at(1).rfind("game 1: " + std::string(c.result) + " in ", 0), 0u) << each.Out;
         EXPECT_NE(Lines(each.Out).at(1).find(", decided by both, stock "), std::string::npos) << each.Out;
@@ -726,7 +727,8 @@ INSTANTIATE_TEST_SUITE_P(
                     "'b.jsonl' line 1: reverse-play deals, but 'a.jsonl' line 1 has shuffled ones"},
         TBadRecords{"SameShardTwice", {{"a.jsonl", Good}, {"b.jsonl", Good}},
                     "'b.jsonl' line 1: game 1 of seed 3 is there twice"},
-        TBadRecords{"UnknownDecider", {{"a.jsonl", Good + Decided(Record(7, "standard", "shuffled", 3), "nobody") + "\n"}},
+        TBadRecords{"UnknownDecider",
+                    {{"a.jsonl", Good + Decided(Record(7, "standard", "shuffled", 3), "nobody") + "\n"}},
                     "'a.jsonl' line 3: not a game record (field \"decided\" must be \"both\", \"depth-first\", "
                     "\"satisfiability\" or \"neither\")"},
         // A loss stands only when both searches proved it.
