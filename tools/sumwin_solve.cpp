@@ -84,7 +84,8 @@ Options:
                    on its own from the start, one after the other: the
                    depth-first searches alone (on T threads) and the
                    satisfiability search alone, each with the whole time,
-                   node and memory limits. A win needs one of them, its
+                   node and memory limits (for the satisfiability search one
+                   conflict for each 10 positions). A win needs one of them, its
                    moves replayed through the rules; a game one proves lost
                    and the other leaves open is unknown. Results say which
                    searches decided them (jsonl: "decided" is "both",
