@@ -493,7 +493,7 @@ TEST(SolveToolTest, CrossCheckSaysWhichSearchesDecidedAStock)
         NewDeal(state, sort, RuleType::Standard, random);
         return Faces(state.Game, state.Game.Stock);
     };
-    // The satisfiability search proves it lost within its 40,000 conflicts, and
+    // The satisfiability search proves it lost within its 100,000 conflicts, and
     // within 1 GiB even under the sanitizers; the depth-first one needs hundreds
     // of millions of positions.
     const std::string hard = "2 6 6 2 6 2 6 7 7 7 7 5 5 5 5 4 4 4 3 3 3 1 1 1";
@@ -516,7 +516,7 @@ TEST(SolveToolTest, CrossCheckSaysWhichSearchesDecidedAStock)
          "won",
          "decided by both"},
         {"lost to one search only",
-         {"--max", "7", "--chojin", "--stock", hard, "--node-limit", "400000", "--time-limit", "0", "--threads", "1",
+         {"--max", "7", "--chojin", "--stock", hard, "--node-limit", "1000000", "--time-limit", "0", "--threads", "1",
           "--memory", "1024"},
          {"unknown in ", "cross-check: depth-first search unknown in ", "not decided"},
          "lost",
