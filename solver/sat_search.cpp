@@ -199,11 +199,15 @@ public:
             NextLook = now + std::chrono::milliseconds(5);
             // Memory freed by earlier problems may still count as resident
             // until the allocator hands it back.
-            if (ResidentBytes() > Limits.MemoryLimit && (malloc_trim(0), ResidentBytes() > Limits.MemoryLimit))
+            if (ResidentBytes() > Limits.MemoryLimit && (malloc_trim(0), ResidentBytes() > Limits.MemoryLimit)) {
+                OverMemory = true;
                 return true;
+            }
         }
         return Limits.UseDeadline && now >= Limits.Deadline;
     }
+
+    bool OverMemory = false;  // gave up because the process held too much
 
 private:
     const TSatLimits& Limits;
@@ -493,6 +497,16 @@ void TSatSearch::Release()
     Kept.reset();
 }
 
+void TSatSearch::GiveUp(bool overMemory)
+{
+    // Searches side by side share the memory budget: one that has met it frees
+    // its problem at once, so that the others can go on within it.
+    if (overMemory) {
+        Release();
+        malloc_trim(0);
+    }
+}
+
 TSolveResult TSatSearch::Solve(const TGame& game, RuleType ruleType, const TSatLimits& limits,
                                std::vector<TMove>& moves)
 {
@@ -530,8 +544,10 @@ TSolveResult TSatSearch::Solve(const TGame& game, RuleType ruleType, const TSatL
             Kept->configure("sat");
         clauses.emplace(*Kept);
         // Encoding takes a while too: it stops as soon as another search has decided.
-        if (!Encode(problem, *clauses, stopper, places))
+        if (!Encode(problem, *clauses, stopper, places)) {
+            GiveUp(stopper.OverMemory);
             return TSolveResult::Unknown;
+        }
         if (limits.MaxConflicts > 0) {
             const std::int64_t left = limits.MaxConflicts - static_cast<std::int64_t>(Learnt);
             if (left <= 0)
@@ -549,8 +565,10 @@ TSolveResult TSatSearch::Solve(const TGame& game, RuleType ruleType, const TSatL
     }
     if (answer == 20)
         return TSolveResult::Lost;
-    if (answer != 10)
+    if (answer != 10) {
+        GiveUp(stopper.OverMemory);
         return TSolveResult::Unknown;
+    }
     const TSolveResult result = Decode(problem, *clauses, moves);
     if (result != TSolveResult::Won)
         moves.clear();

@@ -51,6 +51,7 @@ public:
     std::uint64_t Conflicts() const { return Learnt; }
 
 private:
+    void GiveUp(bool overMemory);
     std::unique_ptr<CaDiCaL::Solver> Kept;
     std::uint64_t Learnt = 0;
 };
