@@ -264,8 +264,26 @@ void TAboutBox::ShowCongratulationUse()
     ShowModal();
 }
 
+void TAboutBox::WindowDestroyed()
+{
+    LostWindow = true;
+    if (isVisible())
+        reject();
+}
+
+void TAboutBox::ForgetLostWindow()
+{
+    // Qt still holds the dead window and would map it again, showing nothing
+    // while the main window stays disabled.
+    if (LostWindow) {
+        destroy();
+        LostWindow = false;
+    }
+}
+
 int TAboutBox::ShowModal()
 {
+    ForgetLostWindow();
     // Centred on the screen, not on a parent, the first time only; afterwards
     // the window reopens wherever the user left it.
     if (!ShownBefore) {
@@ -284,6 +302,7 @@ int TAboutBox::ShowModal()
     // A loop ended from outside, as when the application quits, leaves 0 and
     // the dialog still up.
     hide();
+    ForgetLostWindow();
     if (previous && previous != this && previous->isVisible())
         previous->activateWindow();
     return result == ResultOK ? ResultOK : ResultCancel;

@@ -52,6 +52,10 @@ public:
 
     void reject() override;
 
+    // Another program destroyed the dialog's X window: it closes as if
+    // cancelled, and shows in a window of its own next time.
+    void WindowDestroyed();
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
@@ -59,6 +63,9 @@ protected:
 private:
     // The same colours, bevels and scroll bar whatever the desktop's style.
     void UseOwnLook();
+    // Lets go of an X window destroyed from outside.
+    void ForgetLostWindow();
 
     bool ShownBefore = false;
+    bool LostWindow = false;  // its X window destroyed from outside
 };

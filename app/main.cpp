@@ -89,7 +89,9 @@ int main(int, char**)
     form.ShowCongratulation = [&aboutBox] { aboutBox.ShowCongratulationUse(); };
     TMenuCommands commands(form, aboutBox);
     // Without its window the game could not be seen again, yet would hold the lock.
-    TQuitWhenDestroyedFromOutside endWithWindow(form);
+    TWatchDestroyedFromOutside endWithWindow(form, [] { QCoreApplication::quit(); });
+    // Without its window the dialog would keep the main window disabled for good.
+    TWatchDestroyedFromOutside closeWithWindow(aboutBox, [&aboutBox] { aboutBox.WindowDestroyed(); });
     form.show();
     application.exec();
     return 0;

@@ -1,17 +1,27 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// Watches the X events for the destruction of the main window.
+// Watches the X events for the destruction of a window.
 #include "outside_destroy.h"
 
 #include <QCoreApplication>
 
+#include <algorithm>
+#include <utility>
+
 #include <xcb/xcb.h>
 
-TQuitWhenDestroyedFromOutside::TQuitWhenDestroyedFromOutside(QWidget& window) : Window(&window)
+TWatchDestroyedFromOutside::TWatchDestroyedFromOutside(QWidget& window, std::function<void()> gone)
+    : Window(&window), Gone(std::move(gone))
 {
     QCoreApplication::instance()->installNativeEventFilter(this);
 }
 
-bool TQuitWhenDestroyedFromOutside::nativeEventFilter(const QByteArray& eventType, void* message, qintptr*)
+TWatchDestroyedFromOutside::~TWatchDestroyedFromOutside()
+{
+    if (QCoreApplication::instance() != nullptr)
+        QCoreApplication::instance()->removeNativeEventFilter(this);
+}
+
+bool TWatchDestroyedFromOutside::nativeEventFilter(const QByteArray& eventType, void* message, qintptr*)
 {
     if (eventType != "xcb_generic_event_t")
         return false;
@@ -22,13 +32,12 @@ bool TQuitWhenDestroyedFromOutside::nativeEventFilter(const QByteArray& eventTyp
         // the widget no longer names it by the time the event comes.
         const WId current = Window ? Window->internalWinId() : 0;
         if (current != 0 && destroyed->window == current) {
-            Gone = destroyed->window;
-            QCoreApplication::quit();
+            Dead.push_back(destroyed->window);
+            Gone();
         }
-    } else if (event->response_type == 0 && Gone != 0) {
-        // Until the program ends Qt still draws on the window it does not know
-        // is gone; the errors that earns tell nothing.
-        return static_cast<const xcb_generic_error_t*>(message)->resource_id == Gone;
+    } else if (event->response_type == 0 && !Dead.empty()) {
+        const std::uint32_t resource = static_cast<const xcb_generic_error_t*>(message)->resource_id;
+        return std::find(Dead.begin(), Dead.end(), resource) != Dead.end();
     }
     return false;
 }

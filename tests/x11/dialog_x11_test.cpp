@@ -252,6 +252,32 @@ TEST_F(DialogX11Test, TheDialogWindowAsTheServerHoldsIt)
     EXPECT_EQ(MainTitle(), Title(13));
 }
 
+// Another program destroys the dialog's window while it is up: the dialog goes
+// as if cancelled, the main window takes the keyboard and the menus again, and
+// the dialog opens anew, in a window of its own, where it was.
+TEST_F(DialogX11Test, TheDialogDestroyedByAnotherProgramLeavesTheGamePlayable)
+{
+    ASSERT_NO_FATAL_FAILURE(Choose("h", "a"));
+    const unsigned long about = WaitForDialog();
+    ASSERT_NE(about, 0u);
+    const QPoint where = X.Geometry(about).topLeft();
+    TProgram xdotool(Server, "/usr/bin/xdotool", {Server.NoSessionBus()}, {"windowclose", std::to_string(about)});
+    ASSERT_EQ(xdotool.WaitExit(PatienceMs), 0) << xdotool.Output();
+    ASSERT_TRUE(WaitUntil([&] { return X.WindowsOf(Game->Pid()).size() == 1; }, PatienceMs))
+        << "the dialog's window is still listed";
+    EXPECT_TRUE(Game->Running()) << Game->Output();
+
+    ASSERT_NO_FATAL_FAILURE(Choose("h", "a"));
+    const unsigned long again = WaitForDialog();
+    ASSERT_NE(again, 0u) << "About did not open again";
+    EXPECT_NE(again, about);
+    EXPECT_EQ(X.Geometry(again).topLeft(), where);
+    X.Tap("Return");
+    EXPECT_TRUE(WaitGone(again));
+    EXPECT_TRUE(WaitUntil([&] { return X.FocusedWindow() == Main; }, PatienceMs)) << "the main window is active again";
+    EXPECT_EQ(Game->Output().find("XCB error"), std::string::npos) << Game->Output();
+}
+
 TEST_F(DialogX11Test, LineHintMovesOnlyTheBottomEdge)
 {
     X.MoveWindow(Main, 100, 50);
