@@ -917,6 +917,8 @@ TEST(SolveToolTest, DealThatMeetsItsMemoryBudgetIsUnknown)
     const TRun run = RunTool({"--max", "25", "--seed", "1", "--memory", "160", "--time-limit", "3"});
     ASSERT_EQ(run.ExitCode, 0) << run.Err;
     EXPECT_NE(run.Out.find("\nunknown in "), std::string::npos) << run.Out;
+    // The limits in force, and no other.
+    EXPECT_NE(run.Out.find("\nnot decided within the time limit (3 s), or the memory\n"), std::string::npos) << run.Out;
     EXPECT_LE(run.PeakKb, 160 * 1024) << "held more than its budget";
 #endif
 }

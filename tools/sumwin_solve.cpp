@@ -458,7 +458,21 @@ std::string CheckText(const TCrossCheck& check)
     return text + "decided by neither";
 }
 
-void PrintOne(const TGameState& state, RuleType rule, const TTimed& timed, double timeLimit)
+// The limits a game left unknown ran into, as the line after the result says them.
+std::string LimitsText(double timeLimit, std::uint64_t nodeLimit)
+{
+    std::string text = "not decided within ";
+    if (timeLimit > 0) {
+        char seconds[32];
+        std::snprintf(seconds, sizeof seconds, "%g", timeLimit);
+        text += std::string("the time limit (") + seconds + " s), ";
+    }
+    if (nodeLimit > 0)
+        text += "the node limit (" + std::to_string(nodeLimit) + " positions), ";
+    return text + "or the memory";
+}
+
+void PrintOne(const TGameState& state, RuleType rule, const TTimed& timed, double timeLimit, std::uint64_t nodeLimit)
 {
     std::printf("%s in %s (%llu positions searched)\n", ResultWord(timed.Solution.Result), TimeText(timed.Ms).c_str(),
                 static_cast<unsigned long long>(timed.Solution.Nodes));
@@ -469,7 +483,7 @@ void PrintOne(const TGameState& state, RuleType rule, const TTimed& timed, doubl
     else if (timed.Solution.Result == TSolveResult::Lost)
         std::printf("no sequence of moves wins this game\n");
     else
-        std::printf("not decided within the time or node limit (%g s)\n", timeLimit);
+        std::printf("%s\n", LimitsText(timeLimit, nodeLimit).c_str());
 }
 
 std::string GameText(std::uint64_t game, std::uint32_t seed)
@@ -532,7 +546,7 @@ int RunSeeded(const TArguments& arguments, const TSolverOptions& options, TJob& 
         if (Stopping.load())
             return interrupted();
         std::printf("stock (bottom card first): %s\n", StockText(dealer.Game).c_str());
-        PrintOne(dealer, rule, timed, arguments.TimeLimit);
+        PrintOne(dealer, rule, timed, arguments.TimeLimit, arguments.NodeLimit);
         tally.Add(timed.Solution.Result, timed.Ms);
         tally.Print(stdout);
         FlushOrFail(stdout, "the results");
@@ -711,7 +725,7 @@ int Run(const TArguments& arguments)
             FlushOrFail(stdout, "the results");
             return 130;
         }
-        PrintOne(state, rule, timed, arguments.TimeLimit);
+        PrintOne(state, rule, timed, arguments.TimeLimit, arguments.NodeLimit);
         FlushOrFail(stdout, "the results");
         return 0;
     }
