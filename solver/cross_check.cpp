@@ -10,26 +10,9 @@
 
 namespace {
 
-// As the solver allows its satisfiability searches: about as long on the clock
-// for the conflicts as the depth-first searches take for their positions.
-constexpr std::uint64_t CheckNodesPerConflict = 10;
-
 const char* SearchName(bool depthFirst)
 {
     return depthFirst ? "the depth-first search" : "the satisfiability search";
-}
-
-const char* ResultText(TSolveResult result)
-{
-    switch (result) {
-    case TSolveResult::Won:
-        return "won";
-    case TSolveResult::Lost:
-        return "lost";
-    case TSolveResult::Unknown:
-        break;
-    }
-    return "unknown";
 }
 
 // Empty when the moves, played through the rules from the position, are all
@@ -77,8 +60,8 @@ TCrossCheck CombineAnswers(const TGame& game, RuleType ruleType, TSearchAnswer d
     const TSolveResult a = check.DepthFirst.Result, b = check.Satisfiability.Result;
     if (check.Fault.empty() && a != TSolveResult::Unknown && b != TSolveResult::Unknown && a != b) {
         check.Disagree = true;
-        check.Fault = std::string(SearchName(true)) + " says " + ResultText(a) + ", " + SearchName(false) +
-                      " says " + ResultText(b);
+        check.Fault = std::string(SearchName(true)) + " says " + ResultWord(a) + ", " + SearchName(false) +
+                      " says " + ResultWord(b);
     }
     if (!check.Fault.empty())
         return check;
@@ -122,7 +105,7 @@ TCrossCheck TCrossChecker::Check(const TGame& game, RuleType ruleType)
     TSatLimits limits;
     if (Settings.MaxNodes != 0)
         limits.MaxConflicts =
-            static_cast<std::int64_t>(std::max<std::uint64_t>(1, Settings.MaxNodes / CheckNodesPerConflict));
+            static_cast<std::int64_t>(std::max<std::uint64_t>(1, Settings.MaxNodes / NodesPerConflict));
     // Its own whole time limit, counted from its own start.
     limits.UseDeadline = Settings.MaxSeconds > 0;
     limits.Deadline = start + std::chrono::duration_cast<std::chrono::steady_clock::duration>(

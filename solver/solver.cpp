@@ -20,9 +20,6 @@ constexpr std::uint64_t HelpAfter = 64;
 // Posing a deal as a satisfiability problem takes tens of milliseconds; deals
 // that the depth-first searches decide sooner never pay for it.
 constexpr std::uint64_t SatHelpAfter = 65536;
-// Conflicts of the satisfiability search allowed for each position of the node
-// limit: about as long on the clock as the depth-first searches take for theirs.
-constexpr std::uint64_t NodesPerConflict = 10;
 
 // From this max number on, deals go mostly to the satisfiability searches.
 constexpr int LargeDeal = 17;
@@ -206,6 +203,19 @@ TSolution TSolver::Solve(const TGame& game, RuleType ruleType)
     if (solution.Result == TSolveResult::Won)
         solution.Moves = search.Moves();
     return solution;
+}
+
+const char* ResultWord(TSolveResult result)
+{
+    switch (result) {
+    case TSolveResult::Won:
+        return "won";
+    case TSolveResult::Lost:
+        return "lost";
+    case TSolveResult::Unknown:
+        break;
+    }
+    return "unknown";
 }
 
 TSolution Solve(const TGame& game, RuleType ruleType, const TSolverOptions& options)

@@ -16,6 +16,13 @@ class TSearchPool;
 
 enum class TSolveResult : TByte { Won, Lost, Unknown };
 
+// "won", "lost" or "unknown": the word every output of a result uses.
+const char* ResultWord(TSolveResult result);
+
+// Conflicts a satisfiability search is allowed for each position of the node
+// limit: about as long on the clock as the depth-first searches take for theirs.
+constexpr std::uint64_t NodesPerConflict = 10;
+
 constexpr int MaxThreads = 64;
 
 struct TSolverOptions {

@@ -9,19 +9,6 @@
 #include <cstdlib>
 #include <map>
 
-const char* ResultWord(TSolveResult result)
-{
-    switch (result) {
-    case TSolveResult::Won:
-        return "won";
-    case TSolveResult::Lost:
-        return "lost";
-    case TSolveResult::Unknown:
-        break;
-    }
-    return "unknown";
-}
-
 const char* DecidedWord(TDecidedBy decided)
 {
     switch (decided) {

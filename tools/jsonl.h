@@ -31,9 +31,8 @@ struct TGameRecord {
     double Ms = 0;
 };
 
-// "won", "lost" or "unknown": the result as the tool prints it and a record holds it.
-const char* ResultWord(TSolveResult result);
-// "both", "depth-first", "satisfiability" or "neither", likewise.
+// "both", "depth-first", "satisfiability" or "neither": which searches a
+// cross-checked result rests on, as the tool prints it and a record holds it.
 const char* DecidedWord(TDecidedBy decided);
 
 // The line, without its end of line.
