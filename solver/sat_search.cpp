@@ -529,14 +529,11 @@ TSolveResult TSatSearch::Solve(const TGame& game, RuleType ruleType, const TSatL
     // one, the problem is posed again with a place for every card, which is
     // exact.
     const int cards = static_cast<int>(problem.Cards.size());
+    const int quick = std::min(cards, std::max(limits.QuickPlaces, 1));
     TStopper stopper(limits);
     std::optional<TClauses> clauses;
-    int answer = 0;
-    for (const int places : {std::min(cards, std::max(limits.QuickPlaces, 1)), cards}) {
-        if (answer == 20 && places == cards && cards <= std::max(limits.QuickPlaces, 1))
-            break;
-        if (answer == 20)
-            problem = Events(game, ruleType);
+    // The solver's answer: 10 satisfiable, 20 unsatisfiable, else undecided.
+    const auto pose = [&](int places) {
         clauses.reset();
         Release();
         Kept = std::make_unique<CaDiCaL::Solver>();
@@ -544,24 +541,26 @@ TSolveResult TSatSearch::Solve(const TGame& game, RuleType ruleType, const TSatL
             Kept->configure("sat");
         clauses.emplace(*Kept);
         // Encoding takes a while too: it stops as soon as another search has decided.
-        if (!Encode(problem, *clauses, stopper, places)) {
-            GiveUp(stopper.OverMemory);
-            return TSolveResult::Unknown;
-        }
+        if (!Encode(problem, *clauses, stopper, places))
+            return 0;
         if (limits.MaxConflicts > 0) {
             const std::int64_t left = limits.MaxConflicts - static_cast<std::int64_t>(Learnt);
             if (left <= 0)
-                return TSolveResult::Unknown;
+                return 0;
             Kept->limit("conflicts", static_cast<int>(std::min<std::int64_t>(left, 1 << 30)));
         }
         Kept->connect_terminator(&stopper);
         TLearnCounter counter(Learnt);
         Kept->connect_learner(&counter);
-        answer = Kept->solve();
+        const int answer = Kept->solve();
         Kept->disconnect_terminator();
         Kept->disconnect_learner();
-        if (answer != 20)
-            break;
+        return answer;
+    };
+    int answer = pose(quick);
+    if (answer == 20 && quick < cards) {
+        problem = Events(game, ruleType);
+        answer = pose(cards);
     }
     if (answer == 20)
         return TSolveResult::Lost;
