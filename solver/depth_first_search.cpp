@@ -8,7 +8,7 @@ bool TDepthFirstSearch::OutOfBudget()
     ++Nodes;
     if (Nodes == WakeAt)
         WakeHelpers(false);
-    if (Nodes == SatWakeAt)
+    if (Nodes == LateWakeAt)
         WakeHelpers(true);
     if (Options.MaxNodes != 0 && Nodes > Options.MaxNodes)
         Aborted = true;

@@ -21,11 +21,11 @@ public:
     TSolverOptions Options;
     const std::atomic<bool>* Stop = nullptr;  // set once another search has decided
 
-    // Called once the node count reaches WakeAt, and again at SatWakeAt: the
+    // Called once the node count reaches WakeAt, and again at LateWakeAt: the
     // first search wakes the others only when a deal is not decided at once.
-    std::function<void(bool satisfiability)> WakeHelpers;
+    std::function<void(bool late)> WakeHelpers;
     std::uint64_t WakeAt = 0;
-    std::uint64_t SatWakeAt = 0;
+    std::uint64_t LateWakeAt = 0;
 
     // Searches the rest of the game. Requires the invariants of play.
     TSolveResult Solve(const TGame& game, RuleType ruleType, std::chrono::steady_clock::time_point deadline);

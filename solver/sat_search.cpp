@@ -539,6 +539,8 @@ TSolveResult TSatSearch::Solve(const TGame& game, RuleType ruleType, const TSatL
         Kept = std::make_unique<CaDiCaL::Solver>();
         if (limits.TunedForWins)
             Kept->configure("sat");
+        if (!limits.Inprocessing)
+            Kept->set("inprocessing", 0);
         clauses.emplace(*Kept);
         // Encoding takes a while too: it stops as soon as another search has decided.
         if (!Encode(problem, *clauses, stopper, places))

@@ -27,6 +27,9 @@ struct TSatLimits {
     // wins most deals sooner; when it has no solution, a problem with a place
     // for every card, which is exact, follows.
     int QuickPlaces = 16;
+    // The SAT solver's simplifications between its rounds of search: worth
+    // their time on large problems, not on small ones.
+    bool Inprocessing = true;
 };
 
 namespace CaDiCaL {

@@ -13,22 +13,26 @@
 
 namespace {
 
-// The first search wakes the others after this many positions: most reverse-play
-// deals are decided sooner, before the others could have started; any other deal
-// gains from them from its start.
+// The first search wakes the other depth-first searches after this many
+// positions: most reverse-play deals are decided sooner, before the others
+// could have started; any other deal gains from them from its start.
 constexpr std::uint64_t HelpAfter = 64;
-// Posing a deal as a satisfiability problem takes tens of milliseconds; deals
-// that the depth-first searches decide sooner never pay for it.
+// And the satisfiability searches of a smaller deal after this many: posing a
+// deal as a problem takes tens of milliseconds, which deals that the
+// depth-first searches decide sooner never pay for. With four piles those
+// searches decide half the deals of 4,000 positions or more; under Chojin
+// far fewer, so the problem is posed sooner. Large deals pay for it at once.
 constexpr std::uint64_t SatHelpAfter = 65536;
+constexpr std::uint64_t FourPileSatHelpAfter = 4096;
+constexpr std::uint64_t ChojinSatHelpAfter = 1024;
 
 // From this max number on, deals go mostly to the satisfiability searches.
 constexpr int LargeDeal = 17;
-// Places in the first problem of each satisfiability search on large deals,
-// by thread: their slow deals differ.
-constexpr int QuickPlacesOf[] = {12, 16, 20};
-
-constexpr int DepthFirstGroup = 0;
-constexpr int SatisfiabilityGroup = 1;
+// Places in the first problem of each satisfiability search, by its order
+// among them: one problem is solved far sooner with some numbers than with
+// others, and which differs from deal to deal.
+constexpr int LargeQuickPlaces[] = {12, 16, 20};
+constexpr int SmallQuickPlaces[] = {10, 11, 12};
 
 }  // namespace
 
@@ -37,6 +41,8 @@ struct TSolver::TSearch {
     bool Satisfiability = false;  // poses the position as one satisfiability problem
     bool TunedForWins = false;    // and with the SAT solver's settings for satisfiable problems
     int QuickPlaces = TSatLimits{}.QuickPlaces;
+    bool Inprocessing = true;
+    bool WakesLate = false;  // at the first search's LateWakeAt instead of its WakeAt
     TDepthFirstSearch DepthFirst;
     TSatSearch Sat;
     std::vector<TMove> SatMoves;
@@ -71,6 +77,7 @@ struct TSolver::TSearch {
         limits.MemoryLimit = options.MemoryLimit;
         limits.TunedForWins = TunedForWins;
         limits.QuickPlaces = QuickPlaces;
+        limits.Inprocessing = Inprocessing;
         const TSolveResult result = Sat.Solve(game, ruleType, limits, SatMoves);
         Conflicts = Sat.Conflicts();
         return result;
@@ -91,7 +98,7 @@ TSolver::TSolver(const TSolverOptions& options) : Settings(options)
         if (threads > 1)
             search.DepthFirst.Stop = &Decided;
     }
-    AssignRoles(0);
+    AssignRoles(0, RuleType::Standard);
     if (threads == 1)
         return;
     Pool = std::make_unique<TSearchPool>();
@@ -105,22 +112,21 @@ TSolver::TSolver(const TSolverOptions& options) : Settings(options)
         };
         // Once the caller has its answer: it reads nothing of this.
         const auto afterwards = [&search] { search.Sat.Release(); };
-        Pool->Add(search.Satisfiability ? SatisfiabilityGroup : DepthFirstGroup, work, afterwards);
+        Pool->Add(work, afterwards);
     }
 }
 
 int TSolver::SatisfiabilitySearches(int threads) const
 {
-    // From four threads on, two satisfiability searches, one under each of the
-    // SAT solver's settings, whose slow deals differ; with two or three, the one
-    // settings that do better alone.
+    // From four threads on, two satisfiability searches, whose slow deals
+    // differ; with two or three, one.
     return !Settings.UseSatisfiability || threads < 2 ? 0 : threads >= 4 ? 2 : 1;
 }
 
-void TSolver::AssignRoles(int maxNumber)
+void TSolver::AssignRoles(int maxNumber, RuleType ruleType)
 {
     const int threads = static_cast<int>(Searches.size());
-    const int satisfiability = SatisfiabilitySearches(threads);
+    int satisfiability = SatisfiabilitySearches(threads);
     // Large deals bury their wins too deep for the depth-first searches, which
     // rarely decide one, while the satisfiability search under the settings for
     // satisfiable problems wins most: with four threads or more every search
@@ -128,12 +134,30 @@ void TSolver::AssignRoles(int maxNumber)
     // first problem (1 DFS + 3 such searches won six hard N = 19 to 25 deals in
     // 218 s where 2 + 2 took 274 s for five and left the sixth unknown).
     const bool large = maxNumber >= LargeDeal && satisfiability >= 2;
+    // Under Chojin the same holds from N = 13 on, less strongly: of the 300
+    // slowest of 10,000 N = 13 deals, three such searches beside one
+    // depth-first search left 8 over a second, two beside two left 53.
+    const bool small = !large && satisfiability >= 2;
+    if (small && ruleType == RuleType::Chojin)
+        satisfiability = 3;
+    // Small problems are solved sooner without the SAT solver's inprocessing
+    // (its simplifications between rounds of search): the 60 slowest of those
+    // took a median of 0.57 s each instead of 1.04 s, on one thread.
     for (int t = 0; t < threads; ++t) {
         TSearch& search = *Searches[static_cast<std::size_t>(t)];
-        search.Satisfiability = large ? t > 0 : t >= threads - satisfiability;
-        search.TunedForWins = search.Satisfiability && (large || t == threads - 1);
-        search.QuickPlaces = large ? QuickPlacesOf[t % 3] : TSatLimits{}.QuickPlaces;
+        const int order = t - (large ? 1 : threads - satisfiability);  // among the satisfiability searches
+        search.Satisfiability = order >= 0;
+        search.TunedForWins = search.Satisfiability && (large || small || t == threads - 1);
+        search.QuickPlaces = !search.Satisfiability ? TSatLimits{}.QuickPlaces
+                             : large               ? LargeQuickPlaces[order % 3]
+                             : small               ? SmallQuickPlaces[order % 3]
+                                                   : TSatLimits{}.QuickPlaces;
+        search.Inprocessing = !small;
+        search.WakesLate = search.Satisfiability && !large;
     }
+    LateWakeAt = large ? HelpAfter
+                 : small ? (ruleType == RuleType::Chojin ? ChojinSatHelpAfter : FourPileSatHelpAfter)
+                         : SatHelpAfter;
 }
 
 TSolver::~TSolver()
@@ -142,11 +166,15 @@ TSolver::~TSolver()
     Pool.reset();
 }
 
-void TSolver::WakeHelpers(bool satisfiability)
+void TSolver::WakeHelpers(bool late)
 {
     if (Decided.load(std::memory_order_relaxed))
         return;
-    Pool->Wake(satisfiability ? SatisfiabilityGroup : DepthFirstGroup);
+    std::uint64_t members = 0;
+    for (std::size_t t = 1; t < Searches.size(); ++t)
+        if (Searches[t]->WakesLate == late)
+            members |= std::uint64_t{1} << (t - 1);
+    Pool->Wake(members);
 }
 
 TSolution TSolver::Solve(const TGame& game, RuleType ruleType)
@@ -154,7 +182,7 @@ TSolution TSolver::Solve(const TGame& game, RuleType ruleType)
     const auto deadline = std::chrono::steady_clock::now() +
                           std::chrono::duration_cast<std::chrono::steady_clock::duration>(
                               std::chrono::duration<double>(std::max(0.0, Settings.MaxSeconds)));
-    AssignRoles(game.MaxNumber);
+    AssignRoles(game.MaxNumber, ruleType);
     TSearch& first = *Searches[0];
     if (Pool) {
         for (std::size_t t = 1; t < Searches.size(); ++t) {
@@ -165,13 +193,12 @@ TSolution TSolver::Solve(const TGame& game, RuleType ruleType)
         Decided.store(false);
         Current = {&game, ruleType, deadline};
         first.DepthFirst.WakeAt = HelpAfter;
-        // Large deals always pay for posing the problem.
-        first.DepthFirst.SatWakeAt = game.MaxNumber >= LargeDeal ? HelpAfter : SatHelpAfter;
+        first.DepthFirst.LateWakeAt = LateWakeAt;
     }
     first.Run(game, ruleType, deadline);
     if (Pool) {
         first.DepthFirst.WakeAt = 0;
-        first.DepthFirst.SatWakeAt = 0;
+        first.DepthFirst.LateWakeAt = 0;
         if (first.Result != TSolveResult::Unknown || first.Failure)
             Decided.store(true, std::memory_order_relaxed);
         // The helpers read the caller's game: none may outlive this call.

@@ -46,10 +46,10 @@ struct TSolverOptions {
     // leaves undecided another often wins at once. 1 to MaxThreads.
     int Threads = 1;
     // With two or three threads the last search, with four or more the last two
-    // (from N = 17 on, all but the first), pose the position as one
-    // satisfiability problem instead of searching depth first: they win at once
-    // many deals whose wins the others bury. Their limit is MaxNodes / 10
-    // conflicts each.
+    // (the last three under Chojin; from N = 17 on, all but the first), pose the
+    // position as one satisfiability problem instead of searching depth first:
+    // they win at once many deals whose wins the others bury. Their limit is
+    // MaxNodes / 10 conflicts each.
     bool UseSatisfiability = true;
     // Each shortcut can be switched off, so tests can hold it against plain search.
     bool UseTable = true;
@@ -98,11 +98,12 @@ private:
         RuleType Rule = RuleType::Standard;
         std::chrono::steady_clock::time_point Deadline;
     } Current;
-    void WakeHelpers(bool satisfiability);
+    std::uint64_t LateWakeAt = 0;  // positions of the first search that wake the later helpers
+    void WakeHelpers(bool late);
     int SatisfiabilitySearches(int threads) const;
-    // Which searches pose the deal as a satisfiability problem, and how, for a
-    // deal of this max number (0 before any).
-    void AssignRoles(int maxNumber);
+    // Which searches pose the deal as a satisfiability problem, how, and when
+    // they start, for a deal of this max number (0 before any) and rule type.
+    void AssignRoles(int maxNumber, RuleType ruleType);
 };
 
 // A fresh solver for one position.

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "thread_pool.h"
 
+#include <bit>
 #include <cassert>
 
 TSearchPool::~TSearchPool()
@@ -14,18 +15,19 @@ TSearchPool::~TSearchPool()
         thread.join();
 }
 
-void TSearchPool::Add(int group, std::function<void()> work, std::function<void()> afterwards)
+void TSearchPool::Add(std::function<void()> work, std::function<void()> afterwards)
 {
-    assert(group >= 0 && group < Groups);
-    Threads.emplace_back([this, group, work = std::move(work), afterwards = std::move(afterwards)] {
+    const std::size_t member = Threads.size();
+    assert(member < MaxMembers);
+    Threads.emplace_back([this, member, work = std::move(work), afterwards = std::move(afterwards)] {
         std::uint64_t seen = 0;
         for (;;) {
             {
                 std::unique_lock<std::mutex> guard(Lock);
-                WakeUp.wait(guard, [&] { return Quit || Round[group] != seen; });
+                WakeUp.wait(guard, [&] { return Quit || Round[member] != seen; });
                 if (Quit)
                     return;
-                seen = Round[group];
+                seen = Round[member];
             }
             work();
             {
@@ -36,17 +38,20 @@ void TSearchPool::Add(int group, std::function<void()> work, std::function<void(
             afterwards();
         }
     });
-    ++Members[group];
 }
 
-void TSearchPool::Wake(int group)
+void TSearchPool::Wake(std::uint64_t members)
 {
-    if (Members[group] == 0)
+    if (Threads.size() < MaxMembers)
+        members &= (std::uint64_t{1} << Threads.size()) - 1;
+    if (members == 0)
         return;
     {
         std::lock_guard<std::mutex> guard(Lock);
-        Busy += Members[group];
-        ++Round[group];
+        Busy += std::popcount(members);
+        for (std::size_t m = 0; m < Threads.size(); ++m)
+            if ((members >> m & 1) != 0)
+                ++Round[m];
     }
     WakeUp.notify_all();
 }

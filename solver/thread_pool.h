@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// Threads made once and kept, each running its own work whenever its group is
-// woken: making and joining a thread costs about as much as solving an easy deal.
+// Threads made once and kept, each running its own work whenever it is woken:
+// making and joining a thread costs about as much as solving an easy deal.
 #pragma once
 
 #include <array>
@@ -13,7 +13,7 @@
 
 class TSearchPool {
 public:
-    static constexpr int Groups = 2;
+    static constexpr int MaxMembers = 64;
 
     TSearchPool() = default;
     TSearchPool(const TSearchPool&) = delete;
@@ -21,19 +21,19 @@ public:
     // Lets every thread finish its round, then joins them.
     ~TSearchPool();
 
-    // A thread that sleeps until group (0 to Groups - 1) is woken, then runs
-    // work, which must not throw, and after it has counted as done, afterwards.
-    void Add(int group, std::function<void()> work, std::function<void()> afterwards);
-    // One more round for every thread of group.
-    void Wake(int group);
+    // A thread that sleeps until it is woken, then runs work, which must not
+    // throw, and after it has counted as done, afterwards. Members are numbered
+    // from 0 in the order they were added, at most MaxMembers.
+    void Add(std::function<void()> work, std::function<void()> afterwards);
+    // One more round for each member whose bit is set in members.
+    void Wake(std::uint64_t members);
     // Until every thread woken has done its work.
     void WaitIdle();
 
 private:
     std::mutex Lock;
     std::condition_variable WakeUp, Idle;
-    std::array<std::uint64_t, Groups> Round{};
-    std::array<int, Groups> Members{};
+    std::array<std::uint64_t, MaxMembers> Round{};
     int Busy = 0;
     bool Quit = false;
     std::vector<std::thread> Threads;

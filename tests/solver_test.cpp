@@ -388,9 +388,14 @@ TEST(SolverTest, LargeDealsGoToTheSatisfiabilitySearchesAndBack)
     EXPECT_GT(won.Conflicts, 0u);
     ExpectMovesWin(large, won.Moves, RuleType::Chojin);
     const TGameState small = Position(BuriedWin);
-    const TSolution again = solver.Solve(small.Game, RuleType::Chojin);
-    ASSERT_EQ(again.Result, TSolveResult::Won);
-    ExpectMovesWin(small, again.Moves, RuleType::Chojin);
+    // Each rule type has its own searches and their start: the same solver
+    // must wake the right ones for each, one deal after another.
+    for (RuleType rule : {RuleType::Chojin, RuleType::Standard, RuleType::Chojin}) {
+        SCOPED_TRACE(rule == RuleType::Chojin ? "Chojin" : "Standard");
+        const TSolution again = solver.Solve(small.Game, rule);
+        ASSERT_EQ(again.Result, TSolveResult::Won);
+        ExpectMovesWin(small, again.Moves, rule);
+    }
 }
 
 // Told to stop from outside, or with the process over its memory budget, the
