@@ -537,10 +537,15 @@ TSolveResult TSatSearch::Solve(const TGame& game, RuleType ruleType, const TSatL
         clauses.reset();
         Release();
         Kept = std::make_unique<CaDiCaL::Solver>();
-        if (limits.TunedForWins)
+        // Inprocessing pays on the way to a proof that there is no solution, not
+        // on the way to a solution: without it the 60 slowest of 10,000 N = 13
+        // Chojin deals took a median of 0.57 s instead of 1.04 s, and six of
+        // the undecided N = 19 Chojin and N = 23 deals 170 s and 79 s instead
+        // of 259 s and 150 s, with two more won.
+        if (limits.TunedForWins) {
             Kept->configure("sat");
-        if (!limits.Inprocessing)
             Kept->set("inprocessing", 0);
+        }
         clauses.emplace(*Kept);
         // Encoding takes a while too: it stops as soon as another search has decided.
         if (!Encode(problem, *clauses, stopper, places))

@@ -20,16 +20,15 @@ struct TSatLimits {
     const std::atomic<bool>* Cancel = nullptr;  // and once this does
     // Gives up while the process holds more than this many bytes (0: no limit).
     std::size_t MemoryLimit = 0;
-    // The solver's settings tuned for problems that have a solution: on most hard
-    // deals they find it sooner, on some far later, so two searches can run both ways.
+    // The solver's settings tuned for problems that have a solution, and without
+    // its inprocessing (the simplifications between its rounds of search): on
+    // most hard deals they find it sooner, on some far later, so searches side
+    // by side can run both ways.
     bool TunedForWins = false;
     // Places for the plays of one interval in a first, smaller problem, which
     // wins most deals sooner; when it has no solution, a problem with a place
     // for every card, which is exact, follows.
     int QuickPlaces = 16;
-    // The SAT solver's simplifications between its rounds of search: worth
-    // their time on large problems, not on small ones.
-    bool Inprocessing = true;
 };
 
 namespace CaDiCaL {

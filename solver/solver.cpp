@@ -41,7 +41,6 @@ struct TSolver::TSearch {
     bool Satisfiability = false;  // poses the position as one satisfiability problem
     bool TunedForWins = false;    // and with the SAT solver's settings for satisfiable problems
     int QuickPlaces = TSatLimits{}.QuickPlaces;
-    bool Inprocessing = true;
     bool WakesLate = false;  // at the first search's LateWakeAt instead of its WakeAt
     TDepthFirstSearch DepthFirst;
     TSatSearch Sat;
@@ -77,7 +76,6 @@ struct TSolver::TSearch {
         limits.MemoryLimit = options.MemoryLimit;
         limits.TunedForWins = TunedForWins;
         limits.QuickPlaces = QuickPlaces;
-        limits.Inprocessing = Inprocessing;
         const TSolveResult result = Sat.Solve(game, ruleType, limits, SatMoves);
         Conflicts = Sat.Conflicts();
         return result;
@@ -140,9 +138,6 @@ void TSolver::AssignRoles(int maxNumber, RuleType ruleType)
     const bool small = !large && satisfiability >= 2;
     if (small && ruleType == RuleType::Chojin)
         satisfiability = 3;
-    // Small problems are solved sooner without the SAT solver's inprocessing
-    // (its simplifications between rounds of search): the 60 slowest of those
-    // took a median of 0.57 s each instead of 1.04 s, on one thread.
     for (int t = 0; t < threads; ++t) {
         TSearch& search = *Searches[static_cast<std::size_t>(t)];
         const int order = t - (large ? 1 : threads - satisfiability);  // among the satisfiability searches
@@ -152,7 +147,6 @@ void TSolver::AssignRoles(int maxNumber, RuleType ruleType)
                              : large               ? LargeQuickPlaces[order % 3]
                              : small               ? SmallQuickPlaces[order % 3]
                                                    : TSatLimits{}.QuickPlaces;
-        search.Inprocessing = !small;
         search.WakesLate = search.Satisfiability && !large;
     }
     LateWakeAt = large ? HelpAfter
