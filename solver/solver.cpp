@@ -13,9 +13,10 @@
 
 namespace {
 
-// The first search wakes the other depth-first searches after this many
-// positions: most reverse-play deals are decided sooner, before the others
-// could have started; any other deal gains from them from its start.
+// The first search wakes the other depth-first searches (on large deals, all
+// the others) after this many positions: most reverse-play deals are decided
+// sooner, before the others could have started; any other deal gains from
+// them from its start.
 constexpr std::uint64_t HelpAfter = 64;
 // And the satisfiability searches of a smaller deal after this many: posing a
 // deal as a problem takes tens of milliseconds, which deals that the
