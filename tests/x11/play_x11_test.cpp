@@ -355,6 +355,13 @@ TEST_F(PlayX11Test, AWholeGameWonWithTheMouse)
     }
     ASSERT_TRUE(WaitUntil([&] { return Pixel(Stock.center()) == qRgb(192, 192, 192); }, Timeout))
         << "the stock cell is still shown with the stock empty";
+    // The foundations as the deal starts: every card went to row 1, so they
+    // still show their base cards. Taken before the menu opens over them: once
+    // it closes, a starved window may repaint the place it covered only after
+    // a grab has settled on what the menu left there.
+    std::vector<QImage> foundationsAtStart;
+    for (int f = 1; f <= 4; ++f)
+        foundationsAtStart.push_back(SettledShot(Foundation(f)));
 
     // Game > Restart: the same stock again.
     ASSERT_NE(OpenMenu(1), 0u) << "the Game menu did not open";
@@ -363,12 +370,10 @@ TEST_F(PlayX11Test, AWholeGameWonWithTheMouse)
     ASSERT_TRUE(WaitUntil([&] { return AllOneColour(Shot(Row(1))) && Pixel(Stock.center()) != qRgb(192, 192, 192); },
                           Timeout))
         << "the restart did not clear row 1 and show the stock";
-    // The pictures to expect after the win, once the restart's repaint has fully landed.
+    // The other pictures to expect after the win, once the restart's repaint
+    // has fully landed; the menu never covers them.
     const QImage restAtStart = SettledShot(Rest), pointsAtStart = SettledShot(Points),
                  backDisabled = SettledShot(Back);
-    std::vector<QImage> foundationsAtStart;
-    for (int f = 1; f <= 4; ++f)
-        foundationsAtStart.push_back(SettledShot(Foundation(f)));
 
     // The solver's winning line, played on a copy to know each card it moves.
     std::string bottomFirst;
