@@ -377,11 +377,14 @@ TEST(SolverTest, LargeDealsGoToTheSatisfiabilitySearchesAndBack)
 {
     TSolverOptions options;
     options.Threads = 4;
-    options.MaxNodes = 20000000;
+    // The depth-first search wins seed 1's sixth N = 17 Chojin deal only after
+    // 221,256 positions: below that, the win can only come from a
+    // satisfiability search, whichever thread runs first.
+    options.MaxNodes = 100000;
     TSolver solver(options);
     TStdRandom random(1);
     TGameState large;
-    for (int deal = 0; deal < 6; ++deal)  // seed 1's sixth N = 17 deal, won in a tenth of a second
+    for (int deal = 0; deal < 6; ++deal)
         large = Dealt(17, RegularSort::Off, RuleType::Chojin, random);
     const TSolution won = solver.Solve(large.Game, RuleType::Chojin);
     ASSERT_EQ(won.Result, TSolveResult::Won);
