@@ -135,7 +135,8 @@ void TSolver::AssignRoles(int maxNumber, RuleType ruleType)
     const bool large = maxNumber >= LargeDeal && satisfiability >= 2;
     // Under Chojin the same holds from N = 13 on, less strongly: of the 300
     // slowest of 10,000 N = 13 deals, three such searches beside one
-    // depth-first search left 8 over a second, two beside two left 53.
+    // depth-first search left 8 over a second, two beside two (with 12 and
+    // 20 places and inprocessing, as tried before) left 53.
     const bool small = !large && satisfiability >= 2;
     if (small && ruleType == RuleType::Chojin)
         satisfiability = 3;
@@ -150,9 +151,10 @@ void TSolver::AssignRoles(int maxNumber, RuleType ruleType)
                                                    : TSatLimits{}.QuickPlaces;
         search.WakesLate = search.Satisfiability && !large;
     }
-    LateWakeAt = large ? HelpAfter
-                 : small ? (ruleType == RuleType::Chojin ? ChojinSatHelpAfter : FourPileSatHelpAfter)
-                         : SatHelpAfter;
+    // Read only when some helper wakes late, which on large deals none does.
+    LateWakeAt = !small                         ? SatHelpAfter
+                 : ruleType == RuleType::Chojin ? ChojinSatHelpAfter
+                                                : FourPileSatHelpAfter;
 }
 
 TSolver::~TSolver()
