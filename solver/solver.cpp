@@ -43,6 +43,7 @@ struct TSolver::TSearch {
     bool TunedForWins = false;    // and with the SAT solver's settings for satisfiable problems
     int QuickPlaces = TSatLimits{}.QuickPlaces;
     bool WakesLate = false;  // at the first search's LateWakeAt instead of its WakeAt
+    bool YieldsMemory = false;  // gives up an eighth below the memory budget, before the others
     TDepthFirstSearch DepthFirst;
     TSatSearch Sat;
     std::vector<TMove> SatMoves;
@@ -50,7 +51,7 @@ struct TSolver::TSearch {
     TSolveResult Result = TSolveResult::Unknown;
     std::exception_ptr Failure;  // on a helper's thread, handed to the caller
 
-    std::uint64_t Nodes() const { return Satisfiability ? 0 : DepthFirst.Nodes; }
+    std::uint64_t Nodes() const { return DepthFirst.Nodes; }
     const std::vector<TMove>& Moves() const { return Satisfiability ? SatMoves : DepthFirst.Moves(); }
 
     // Result and Failure, never an exception.
@@ -74,7 +75,7 @@ struct TSolver::TSearch {
         limits.Deadline = deadline;
         limits.Stop = DepthFirst.Stop;
         limits.Cancel = options.Cancel;
-        limits.MemoryLimit = options.MemoryLimit;
+        limits.MemoryLimit = YieldsMemory ? options.MemoryLimit - options.MemoryLimit / 8 : options.MemoryLimit;
         limits.TunedForWins = TunedForWins;
         limits.QuickPlaces = QuickPlaces;
         const TSolveResult result = Sat.Solve(game, ruleType, limits, SatMoves);
@@ -150,11 +151,27 @@ void TSolver::AssignRoles(int maxNumber, RuleType ruleType)
                              : small               ? SmallQuickPlaces[order % 3]
                                                    : TSatLimits{}.QuickPlaces;
         search.WakesLate = search.Satisfiability && !large;
+        search.YieldsMemory = false;
     }
     // Read only when some helper wakes late, which on large deals none does.
     LateWakeAt = !small                         ? SatHelpAfter
                  : ruleType == RuleType::Chojin ? ChojinSatHelpAfter
                                                 : FourPileSatHelpAfter;
+}
+
+bool TSolver::GoesOnAsExactProblem(const TSearch& first, int maxNumber,
+                                   std::chrono::steady_clock::time_point deadline) const
+{
+    // On a large deal the first search's depth-first part rarely decides and
+    // ends long before the satisfiability searches beside it: its thread then
+    // poses the problem too, rather than idle. Only when the node limit ended
+    // it, not another search's answer, a cancel or the clock.
+    const bool largeRoles = maxNumber >= LargeDeal && SatisfiabilitySearches(static_cast<int>(Searches.size())) >= 2;
+    return largeRoles && !first.Satisfiability && first.Result == TSolveResult::Unknown && !first.Failure &&
+           Settings.MaxNodes != 0 && first.DepthFirst.Nodes >= Settings.MaxNodes &&
+           !Decided.load(std::memory_order_relaxed) &&
+           !(Settings.Cancel != nullptr && Settings.Cancel->load(std::memory_order_relaxed)) &&
+           !(Settings.MaxSeconds > 0 && std::chrono::steady_clock::now() >= deadline);
 }
 
 TSolver::~TSolver()
@@ -192,7 +209,21 @@ TSolution TSolver::Solve(const TGame& game, RuleType ruleType)
         first.DepthFirst.WakeAt = HelpAfter;
         first.DepthFirst.LateWakeAt = LateWakeAt;
     }
+    first.Conflicts = 0;
     first.Run(game, ruleType, deadline);
+    if (GoesOnAsExactProblem(first, game.MaxNumber, deadline)) {
+        // Under the SAT solver's own settings and with a place for every card:
+        // the one search of a large deal that can prove it lost, and one that
+        // wins some deals the tuned searches bury (an N = 17 Chojin deal left
+        // undecided by them after 1,000,000 conflicts was won in 39 s).
+        first.Satisfiability = true;
+        first.TunedForWins = false;
+        first.QuickPlaces = game.MaxNumber * 4;
+        // Its problem is the largest, and the tuned searches win more deals:
+        // where memory runs short (N = 25), it is the one to give up.
+        first.YieldsMemory = true;
+        first.Run(game, ruleType, deadline);
+    }
     if (Pool) {
         first.DepthFirst.WakeAt = 0;
         first.DepthFirst.LateWakeAt = 0;
@@ -226,6 +257,10 @@ TSolution TSolver::Solve(const TGame& game, RuleType ruleType)
     }
     if (solution.Result == TSolveResult::Won)
         solution.Moves = search.Moves();
+    // Its problem would count against the next deal's memory budget, which the
+    // helpers' problems, freed once the caller has its answer, do not.
+    if (first.Satisfiability)
+        first.Sat.Release();
     return solution;
 }
 

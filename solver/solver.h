@@ -46,10 +46,11 @@ struct TSolverOptions {
     // leaves undecided another often wins at once. 1 to MaxThreads.
     int Threads = 1;
     // With two or three threads the last search, with four or more the last two
-    // (the last three under Chojin; from N = 17 on, all but the first), pose the
-    // position as one satisfiability problem instead of searching depth first:
-    // they win at once many deals whose wins the others bury. Their limit is
-    // MaxNodes / 10 conflicts each.
+    // (the last three under Chojin; from N = 17 on, all but the first, and the
+    // first too once its node limit has run out), pose the position as one
+    // satisfiability problem instead of searching depth first: they win at
+    // once many deals whose wins the others bury. Their limit is MaxNodes / 10
+    // conflicts each.
     bool UseSatisfiability = true;
     // Each shortcut can be switched off, so tests can hold it against plain search.
     bool UseTable = true;
@@ -104,6 +105,8 @@ private:
     // Which searches pose the deal as a satisfiability problem, how, and when
     // they start, for a deal of this max number (0 before any) and rule type.
     void AssignRoles(int maxNumber, RuleType ruleType);
+    bool GoesOnAsExactProblem(const TSearch& first, int maxNumber,
+                              std::chrono::steady_clock::time_point deadline) const;
 };
 
 // A fresh solver for one position.

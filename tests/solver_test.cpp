@@ -401,6 +401,28 @@ TEST(SolverTest, LargeDealsGoToTheSatisfiabilitySearchesAndBack)
     }
 }
 
+// On a large deal the first search's thread does not idle once its
+// depth-first part has run out: it poses the exact problem as well, with the
+// same conflict limit as the three beside it.
+TEST(SolverTest, AFirstSearchOutOfPositionsGoesOnAsASatisfiabilitySearch)
+{
+    TSolverOptions options;
+    options.Threads = 4;
+    options.MaxNodes = 20000;
+    const std::uint64_t conflictsEach = options.MaxNodes / NodesPerConflict;
+    // Seed 1's 506th N = 17 Chojin deal: no search decides it within such limits
+    // (it needs minutes), so each spends all of its own.
+    TStdRandom random(1);
+    TGameState hard;
+    for (int deal = 0; deal < 506; ++deal)
+        hard = Dealt(17, RegularSort::Off, RuleType::Chojin, random);
+    TSolver solver(options);
+    const TSolution solution = solver.Solve(hard.Game, RuleType::Chojin);
+    EXPECT_EQ(solution.Result, TSolveResult::Unknown);
+    EXPECT_GE(solution.Nodes, options.MaxNodes);
+    EXPECT_GT(solution.Conflicts, 3 * conflictsEach + conflictsEach / 2);
+}
+
 // Told to stop from outside, or with the process over its memory budget, the
 // searches give up: the deal is unknown, never lost.
 TEST(SolverTest, CancelledOrOverBudgetSolveIsUnknown)

@@ -69,7 +69,8 @@ Options:
                    decides it (default 4, at most 64): depth first, each way
                    under its own move ordering, and one way (from T = 4 on,
                    two, under Chojin three, and from N = 17 on all ways but
-                   the first) as a satisfiability problem, with one conflict for
+                   the first, which follows once its positions run out) as a
+                   satisfiability problem, with one conflict for
                    each 10 positions of the node limit; the limits hold for
                    each way. Results depend on T, not on the machine, when the
                    node limit is set
