@@ -143,6 +143,27 @@ def read_times(row, text):
     return games
 
 
+def undecided_games(text):
+    """The game numbers of the row's unknown games, in order."""
+    return [record["game"] for record in map(json.loads, filter(str.strip, text.decode().splitlines()))
+            if record["result"] == "unknown"]
+
+
+def game_ranges(numbers):
+    """1, 2, 3, 5 as "1–3, 5": runs of three or more as ranges."""
+    parts, start = [], 0
+    while start < len(numbers):
+        end = start
+        while end + 1 < len(numbers) and numbers[end + 1] == numbers[end] + 1:
+            end += 1
+        if end - start >= 2:
+            parts.append(f"{numbers[start]}\u2013{numbers[end]}")
+        else:
+            parts += [str(number) for number in numbers[start:end + 1]]
+        start = end + 1
+    return ", ".join(parts)
+
+
 def thousands(number):
     return f"{number:,}"
 
@@ -169,6 +190,17 @@ def table_block(rows):
                    f"| {thousands(s['won'])} | {thousands(s['lost'])} "
                    f"| {thousands(s['unknown'])} | {interval(s['won rate'])} | {interval(s['won or unknown rate'])} "
                    f"| {' / '.join(s['times'])} |")
+    undecided = [row for row in rows if row["undecided"]]
+    if undecided:
+        out += ["",
+                "The games left undecided, by row; each one's stock, and what was spent on it, is its line "
+                "in the row's file (for example `xz -dc docs/data/winnability/"
+                f"{undecided[0]['row']}.jsonl.xz | grep '\"unknown\"'`):",
+                ""]
+        for row in undecided:
+            games = row["undecided"]
+            out.append(f"- N = {row['n']}, {'under Chojin' if row['chojin'] else 'with four piles'}: "
+                       f"game{'s' if len(games) > 1 else ''} {game_ranges(games)}")
     out += ["",
             f"![{WIN_SHARE_CAPTION}](figures/win-share.svg)",
             "",
@@ -340,6 +372,7 @@ def main(argv):
                 raise Refused(f"cannot read {row['path']}: {getattr(error, 'strerror', None) or error}")
             row["summary"] = summarize(options["--solver"], row, text)
             row["games"] = read_times(row, text)
+            row["undecided"] = undecided_games(text)
         with open(markdown_path, encoding="utf-8") as file:
             markdown = replace_block(file.read(), table_block(rows), markdown_path)
     except Refused as refusal:

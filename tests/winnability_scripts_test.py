@@ -130,6 +130,20 @@ class WinnabilityScripts(unittest.TestCase):
                 seen_unknown.add(counts[3] != "0")
         self.assertEqual(seen_unknown, {True, False}, "the rows should hold both decided and unknown games")
 
+    def test_table_names_every_undecided_game(self):
+        markdown = self.read(self.docs, "winnability.md")
+        for row in ROWS:
+            with self.subTest(row=row):
+                unknown = [int(game) for game, _, result in games(records(os.path.join(self.data, f"{row}.jsonl.xz")))
+                           if result == "unknown"]
+                where = "under Chojin" if row.endswith("c") else "with four piles"
+                shown = re.findall(rf"^- N = {row.rstrip('c')}, {where}: games? (.+)$", markdown, re.M)
+                listed = []
+                for part in shown[0].split(", ") if shown else []:
+                    first, _, last = part.partition("\u2013")
+                    listed += range(int(first), int(last or first) + 1)
+                self.assertEqual(listed, unknown)
+
     def test_table_gives_each_rows_command_and_keeps_the_prose(self):
         markdown = self.read(self.docs, "winnability.md")
         for line in source_lines(self.data):
