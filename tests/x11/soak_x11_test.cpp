@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <iostream>
 #include <memory>
@@ -46,12 +47,35 @@ protected:
         ASSERT_NE(Main, 0u) << Game->Output();
         const QRect outer = X.Geometry(Main);
         Client = ClientOrigin(outer);
+        // Game > Exit would end the run: a menu that opens late, after the
+        // look for open popups, takes the next random click as its choice. So
+        // no gesture points where Exit shows, the lower part of the Game menu.
+        X.Click(15, Client.y() - 9);
+        X.Sync();
+        ASSERT_TRUE(WaitUntil([&] { return PopupOpen(); }, 5000)) << "the Game menu did not open";
+        const std::vector<unsigned long> shown = X.WindowsOf(Game->Pid());
+        for (unsigned long w : X.WindowsOf(Game->Pid(), true, true))
+            if (std::find(shown.begin(), shown.end(), w) == shown.end()) {
+                const QRect menu = X.Geometry(w);
+                ExitArea = QRect(menu.left() - 4, menu.top() + menu.height() * 3 / 5, menu.width() + 8,
+                                 menu.height() * 2 / 5 + 4);
+            }
+        ASSERT_FALSE(ExitArea.isEmpty());
+        ClosePopups();
     }
 
     int Uniform(int n) { return std::uniform_int_distribution<int>(0, n - 1)(Rng); }
 
-    // Any point a person reaches: the table, the menu bar, or beyond the window.
+    // Any point a person reaches: the table, the menu bar, or beyond the window;
+    // not where Game > Exit shows.
     QPoint AnyPoint()
+    {
+        QPoint p = SomePoint();
+        while (ExitArea.contains(p))
+            p = SomePoint();
+        return p;
+    }
+    QPoint SomePoint()
     {
         switch (Uniform(5)) {
         // Braces fix the order of the draws, so that the run is the same everywhere.
@@ -169,6 +193,7 @@ protected:
     std::unique_ptr<TProgram> Game;
     unsigned long Main = 0;
     QPoint Client;
+    QRect ExitArea;
     std::mt19937 Rng{20261220};
     bool Held[4] = {};
     int DialogsAsked = 0, DialogsShown = 0;
