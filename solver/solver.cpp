@@ -134,6 +134,7 @@ void TSolver::AssignRoles(int maxNumber, RuleType ruleType)
     // first problem (1 DFS + 3 such searches won six hard N = 19 to 25 deals in
     // 218 s where 2 + 2 took 274 s for five and left the sixth unknown).
     const bool large = maxNumber >= LargeDeal && satisfiability >= 2;
+    LargeRoles = large;
     // Under Chojin the same holds from N = 13 on, less strongly: of the 300
     // slowest of 10,000 N = 13 deals, three such searches beside one
     // depth-first search left 8 over a second, two beside two (with 12 and
@@ -159,15 +160,13 @@ void TSolver::AssignRoles(int maxNumber, RuleType ruleType)
                                                 : FourPileSatHelpAfter;
 }
 
-bool TSolver::GoesOnAsExactProblem(const TSearch& first, int maxNumber,
-                                   std::chrono::steady_clock::time_point deadline) const
+bool TSolver::GoesOnAsExactProblem(const TSearch& first, std::chrono::steady_clock::time_point deadline) const
 {
     // On a large deal the first search's depth-first part rarely decides and
     // ends long before the satisfiability searches beside it: its thread then
     // poses the problem too, rather than idle. Only when the node limit ended
     // it, not another search's answer, a cancel or the clock.
-    const bool largeRoles = maxNumber >= LargeDeal && SatisfiabilitySearches(static_cast<int>(Searches.size())) >= 2;
-    return largeRoles && !first.Satisfiability && first.Result == TSolveResult::Unknown && !first.Failure &&
+    return LargeRoles && first.Result == TSolveResult::Unknown && !first.Failure &&
            Settings.MaxNodes != 0 && first.DepthFirst.Nodes >= Settings.MaxNodes &&
            !Decided.load(std::memory_order_relaxed) &&
            !(Settings.Cancel != nullptr && Settings.Cancel->load(std::memory_order_relaxed)) &&
@@ -211,7 +210,7 @@ TSolution TSolver::Solve(const TGame& game, RuleType ruleType)
     }
     first.Conflicts = 0;
     first.Run(game, ruleType, deadline);
-    if (GoesOnAsExactProblem(first, game.MaxNumber, deadline)) {
+    if (GoesOnAsExactProblem(first, deadline)) {
         // Under the SAT solver's own settings and with a place for every card:
         // the one search of a large deal that can prove it lost, and one that
         // wins some deals the tuned searches bury (an N = 17 Chojin deal left

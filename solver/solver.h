@@ -100,13 +100,13 @@ private:
         std::chrono::steady_clock::time_point Deadline;
     } Current;
     std::uint64_t LateWakeAt = 0;  // positions of the first search that wake the later helpers
+    bool LargeRoles = false;       // this deal's searches are those of a large deal
     void WakeHelpers(bool late);
     int SatisfiabilitySearches(int threads) const;
     // Which searches pose the deal as a satisfiability problem, how, and when
     // they start, for a deal of this max number (0 before any) and rule type.
     void AssignRoles(int maxNumber, RuleType ruleType);
-    bool GoesOnAsExactProblem(const TSearch& first, int maxNumber,
-                              std::chrono::steady_clock::time_point deadline) const;
+    bool GoesOnAsExactProblem(const TSearch& first, std::chrono::steady_clock::time_point deadline) const;
 };
 
 // A fresh solver for one position.
