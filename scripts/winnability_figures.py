@@ -133,20 +133,11 @@ def summarize(solver, row, text):
     return summary
 
 
-def read_times(row, text):
-    """Each game's time in ms, and whether it was decided."""
-    games = []
-    for line in text.decode().splitlines():
-        if line.strip():
-            record = json.loads(line)
-            games.append((record["ms"], record["result"] != "unknown"))
-    return games
-
-
-def undecided_games(text):
-    """The game numbers of the row's unknown games, in order."""
-    return [record["game"] for record in map(json.loads, filter(str.strip, text.decode().splitlines()))
-            if record["result"] == "unknown"]
+def read_games(text):
+    """Each game's time in ms and whether it was decided, and the unknown games' numbers."""
+    records = [json.loads(line) for line in text.decode().splitlines() if line.strip()]
+    times = [(record["ms"], record["result"] != "unknown") for record in records]
+    return times, [record["game"] for record in records if record["result"] == "unknown"]
 
 
 def game_ranges(numbers):
@@ -371,8 +362,7 @@ def main(argv):
             except (OSError, lzma.LZMAError, EOFError) as error:
                 raise Refused(f"cannot read {row['path']}: {getattr(error, 'strerror', None) or error}")
             row["summary"] = summarize(options["--solver"], row, text)
-            row["games"] = read_times(row, text)
-            row["undecided"] = undecided_games(text)
+            row["games"], row["undecided"] = read_games(text)
         with open(markdown_path, encoding="utf-8") as file:
             markdown = replace_block(file.read(), table_block(rows), markdown_path)
     except Refused as refusal:
