@@ -53,13 +53,11 @@ protected:
         X.Click(15, Client.y() - 9);
         X.Sync();
         ASSERT_TRUE(WaitUntil([&] { return PopupOpen(); }, 5000)) << "the Game menu did not open";
-        const std::vector<unsigned long> shown = X.WindowsOf(Game->Pid());
-        for (unsigned long w : X.WindowsOf(Game->Pid(), true, true))
-            if (std::find(shown.begin(), shown.end(), w) == shown.end()) {
-                const QRect menu = X.Geometry(w);
-                ExitArea = QRect(menu.left() - 4, menu.top() + menu.height() * 3 / 5, menu.width() + 8,
-                                 menu.height() * 2 / 5 + 4);
-            }
+        for (unsigned long w : Popups()) {
+            const QRect menu = X.Geometry(w);
+            ExitArea = QRect(menu.left() - 4, menu.top() + menu.height() * 3 / 5, menu.width() + 8,
+                             menu.height() * 2 / 5 + 4);
+        }
         ASSERT_FALSE(ExitArea.isEmpty());
         ClosePopups();
     }
@@ -96,7 +94,16 @@ protected:
 
     // An open menu would take the next random click as a choice, Exit among
     // them; Escape closes it.
-    bool PopupOpen() { return X.WindowsOf(Game->Pid(), true, true).size() > X.WindowsOf(Game->Pid()).size(); }
+    std::vector<unsigned long> Popups()
+    {
+        const std::vector<unsigned long> shown = X.WindowsOf(Game->Pid());
+        std::vector<unsigned long> popups;
+        for (unsigned long w : X.WindowsOf(Game->Pid(), true, true))
+            if (std::find(shown.begin(), shown.end(), w) == shown.end())
+                popups.push_back(w);
+        return popups;
+    }
+    bool PopupOpen() { return !Popups().empty(); }
     void ClosePopups()
     {
         for (int k = 0; k < 10 && PopupOpen(); ++k) {
