@@ -6,4 +6,5 @@
 #include "game.h"
 #include "move_text.h"
 #include "moves.h"
+#include "position_text.h"
 #include "random_source.h"
