@@ -80,7 +80,7 @@ void DealByReversePlay(TGame& game, RuleType ruleType, TRandomSource& random)
     const int n = game.MaxNumber;
     for (int i = 1; i <= 4; ++i) {
         for (int j = 1; j <= n; ++j)
-            game.Foundations[i].Cards[j] = static_cast<TByte>((i * j) % n);
+            game.Foundations[i].Cards[j] = FoundationSlotValue(i, j, n);
         game.Foundations[i].Count = static_cast<TByte>(n);
         game.DiscardPiles[i].Count = 0;
     }
@@ -172,7 +172,7 @@ std::optional<TStockError> DealFromText(TGameState& state, int n, std::string_vi
         faces.push_back(*face);
         k = end;
     }
-    const int size = 4 * n - 4;
+    const int size = StockSizeFor(n);
     if (static_cast<int>(faces.size()) != size) {
         error.Kind = TStockError::TKind::WrongSize;
         error.Given = static_cast<int>(faces.size());
@@ -189,7 +189,7 @@ std::optional<TStockError> DealFromText(TGameState& state, int n, std::string_vi
         shuffled[static_cast<std::size_t>(face)] = face <= 4 ? 3 : 4;
     for (int f = 1; f <= 4; ++f)
         for (int j = 2; j <= n; ++j)
-            ++reverse[static_cast<std::size_t>((f * j - 1) % n + 1)];
+            ++reverse[static_cast<std::size_t>(FaceNumber(FoundationSlotValue(f, j, n), n))];
     if (given != shuffled && given != reverse) {
         int face = 1;
         while (given[static_cast<std::size_t>(face)] == shuffled[static_cast<std::size_t>(face)])

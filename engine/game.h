@@ -28,8 +28,21 @@ struct TOneBased {
     static constexpr int size() { return Size; }
 };
 
-constexpr int FoundationCapacity = 25;  // a foundation never holds more than N <= 25 cards
-constexpr int PileCapacity = 96;        // the 4N - 4 <= 96 cards that are not base cards
+constexpr int MinMaxNumber = 5;
+constexpr int MaxMaxNumber = 25;
+constexpr int DefaultMaxNumber = 13;
+constexpr bool IsValidMaxNumber(int n) { return n >= MinMaxNumber && n <= MaxMaxNumber && n % 2 == 1; }
+
+// The cards of a deal for max number n that are not base cards: four of each
+// value, less the four that start the foundations.
+constexpr int StockSizeFor(int n) { return 4 * n - 4; }
+
+// The value (0..n-1, 0 showing as n) of the j-th card of foundation f, 1 <= j <= n:
+// foundation f starts at f and climbs in steps of f modulo n.
+constexpr TByte FoundationSlotValue(int f, int j, int n) { return static_cast<TByte>((f * j) % n); }
+
+constexpr int FoundationCapacity = MaxMaxNumber;
+constexpr int PileCapacity = StockSizeFor(MaxMaxNumber);
 
 // A counted pile of card values, bottom card first; slots above Count mean nothing.
 template <int Capacity>
@@ -87,6 +100,15 @@ enum class RegularSort : bool { Off = false, On = true };
 // Discard piles in play: 1 to PilesInPlay(ruleType). Chojin leaves pile 4 out.
 constexpr int PilesInPlay(RuleType ruleType) { return ruleType == RuleType::Chojin ? 3 : 4; }
 
+// Whether a pile out of play holds cards, which then can never move again.
+constexpr bool CardsOutOfPlay(const TGame& game, RuleType ruleType)
+{
+    for (int d = PilesInPlay(ruleType) + 1; d <= 4; ++d)
+        if (game.DiscardPiles[d].Count > 0)
+            return true;
+    return false;
+}
+
 // Move codes: sources 1-4 are discard piles and 5 the stock; targets 1-4 are
 // discard piles and 6-9 foundations 1-4.
 constexpr TByte StockCode = 5;
@@ -94,17 +116,17 @@ constexpr TByte FoundationCode(int f) { return static_cast<TByte>(5 + f); }
 constexpr bool IsDiscardCode(int code) { return code >= 1 && code <= 4; }
 constexpr bool IsFoundationCode(int code) { return code >= 6 && code <= 9; }
 
-constexpr int MinMaxNumber = 5;
-constexpr int MaxMaxNumber = 25;
-constexpr int DefaultMaxNumber = 13;
-constexpr bool IsValidMaxNumber(int n) { return n >= MinMaxNumber && n <= MaxMaxNumber && n % 2 == 1; }
-
 // Face number text of x mod N. Requires 0 <= x <= 4N; callers pass unreduced
 // products such as i * j.
 std::string CardText(const TGame& game, int x);
 
-// Face number (1..N) of x mod N, the number CardText writes.
-int FaceNumber(const TGame& game, int x);
+// Face number (1..n) of x mod n, the number CardText writes. Requires 0 <= x <= 4n.
+constexpr int FaceNumber(int x, int n)
+{
+    assert(n >= 1 && x >= 0 && x <= 4 * n);
+    return ((x + n - 1) % n) + 1;
+}
+inline int FaceNumber(const TGame& game, int x) { return FaceNumber(x, game.MaxNumber); }
 
 // The value foundation i (1..4) needs next. Requires its Count < N.
 TByte NextNeeded(const TGame& game, int i);
@@ -114,7 +136,7 @@ TByte NextNeeded(const TGame& game, int i);
 void SetMaxNumber(TGame& game, int n);
 
 // Puts the current stock at the beginning of a game. Requires a valid
-// MaxNumber with StockSize = 4N - 4.
+// MaxNumber with StockSize = StockSizeFor(MaxNumber).
 void StartGame(TGameState& state);
 
 // The last deal at its beginning again.

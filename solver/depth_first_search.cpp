@@ -170,8 +170,7 @@ TSolveResult TDepthFirstSearch::Solve(const TGame& game, RuleType ruleType,
         Counts.SymmetrySkips = Order.SymmetrySkips;
         return result;
     };
-    // Cards on a pile out of play can never move again.
-    if (Position.Piles == 3 && Position.PileCount[4] > 0)
+    if (CardsOutOfPlay(game, ruleType))
         return finish(TSolveResult::Lost);
     if (!CardsMatchSlots(Position))
         return finish(TSolveResult::Lost);

@@ -24,7 +24,7 @@ void TPosition::Load(const TGame& game, RuleType ruleType)
         Count[f] = game.Foundations[f].Count;
         assert(Count[f] >= 1 && Count[f] <= N);
         for (int j = 1; j <= N; ++j) {
-            const TByte v = static_cast<TByte>((f * j) % N);
+            const TByte v = FoundationSlotValue(f, j, N);
             SlotValue[f][j] = v;
             if (j > Count[f])
                 ++Pending[v];

@@ -40,7 +40,7 @@ struct TPosition {
     // Stock cards turned before a card of value v shows, with s cards in the
     // stock; s + 1 when none is left.
     std::array<std::array<TByte, MaxMaxNumber>, PileCapacity + 1> StockAhead{};
-    std::array<std::array<TByte, FoundationCapacity + 2>, 5> SlotValue{};  // (f * j) mod N
+    std::array<std::array<TByte, FoundationCapacity + 2>, 5> SlotValue{};  // FoundationSlotValue(f, j, N)
     std::array<int, MaxMaxNumber> Pending{};    // slots still empty that take value v
     std::uint32_t PendingValues = 0;            // the values with Pending > 0
     std::array<int, MaxMaxNumber> NextCount{};  // foundations whose next card is v

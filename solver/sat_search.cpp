@@ -278,7 +278,7 @@ TProblem Events(const TGame& game, RuleType ruleType)
         for (int j = game.Foundations[f].Count + 1; j <= n; ++j) {
             const int slot = static_cast<int>(problem.Slots.size());
             problem.Chain[f].push_back(slot);
-            problem.SlotsOf[static_cast<std::size_t>((f * j) % n)].push_back(slot);
+            problem.SlotsOf[FoundationSlotValue(f, j, n)].push_back(slot);
             problem.Slots.push_back({f, j});
         }
     }
@@ -513,8 +513,8 @@ TSolveResult TSatSearch::Solve(const TGame& game, RuleType ruleType, const TSatL
     moves.clear();
     Release();
     Learnt = 0;
-    if (PilesInPlay(ruleType) == 3 && game.DiscardPiles[4].Count > 0)
-        return TSolveResult::Lost;  // those cards can never move again
+    if (CardsOutOfPlay(game, ruleType))
+        return TSolveResult::Lost;
     TProblem problem = Events(game, ruleType);
     for (std::size_t v = 0; v < problem.CardsOf.size(); ++v)
         if (problem.SlotsOf[v].size() != problem.CardsOf[v].size())

@@ -2,6 +2,8 @@
 // The deal: fixed-answer deals card by card, the cards of a deal, restart.
 #include "engine_fixture.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <optional>
 
@@ -99,13 +101,15 @@ TEST(DealTest, CardsOfEveryDeal)
 TEST(DealTest, ReversePlayCountsForMultiplesOfThree)
 {
     // Two each of 1, 2 and 4, five of 3, six of every other multiple of 3, three of the rest.
-    for (int n : {9, 15, 21}) {
-        const std::vector<int> counts = ExpectedStock(n, true);
-        for (int v = 0; v < n; ++v) {
-            const int expected = (v == 1 || v == 2 || v == 4) ? 2 : v == 3 ? 5 : v % 3 == 0 ? 6 : 3;
-            EXPECT_EQ(counts[v], expected) << "N=" << n << " value " << v;
+    TStdRandom random(9);
+    for (int n : {9, 15, 21})
+        for (RuleType rule : {RuleType::Standard, RuleType::Chojin}) {
+            const std::vector<int> counts = StockCounts(Dealt(n, RegularSort::On, rule, random).Game);
+            for (int v = 0; v < n; ++v) {
+                const int expected = (v == 1 || v == 2 || v == 4) ? 2 : v == 3 ? 5 : v % 3 == 0 ? 6 : 3;
+                EXPECT_EQ(counts[v], expected) << "N=" << n << " value " << v;
+            }
         }
-    }
 }
 
 TEST(DealTest, Max25FillsTheStockByBothMethods)
@@ -118,45 +122,48 @@ TEST(DealTest, Max25FillsTheStockByBothMethods)
     }
 }
 
+// The engine's own draws, with a look at the game before each: the reverse
+// play draws at every step, so the look sees every pile it builds.
+class TWatchingRandom final : public TRandomSource {
+public:
+    TWatchingRandom(const TGame& game, std::uint32_t seed) : Game(game), Random(seed) {}
+    int RandomInt(int n) override
+    {
+        Look();
+        return Random.RandomInt(n);
+    }
+    double RandomReal() override
+    {
+        Look();
+        return Random.RandomReal();
+    }
+    void SeedRandom() override {}
+
+    int MostOnPileFour = 0;
+    int Looks = 0;
+
+private:
+    void Look()
+    {
+        MostOnPileFour = std::max(MostOnPileFour, int{Game.DiscardPiles[4].Count});
+        ++Looks;
+    }
+    const TGame& Game;
+    TStdRandom Random;
+};
+
 TEST(DealTest, ChojinReversePlayNeverUsesDiscardPileFour)
 {
-    TStdRandom random(4);
     for (int n = MinMaxNumber; n <= MaxMaxNumber; n += 2)
-        for (int round = 0; round < 30; ++round) {
+        for (std::uint32_t round = 0; round < 30; ++round) {
             TGameState state{};
             SetMaxNumber(state.Game, n);
-            TGame& game = state.Game;
-            // Step the reverse play by hand to see every intermediate pile.
-            for (int i = 1; i <= 4; ++i) {
-                for (int j = 1; j <= n; ++j)
-                    game.Foundations[i].Cards[j] = static_cast<TByte>((i * j) % n);
-                game.Foundations[i].Count = static_cast<TByte>(n);
-                game.DiscardPiles[i].Count = 0;
-            }
-            game.Stock.Count = 0;
-            game.AllAtBase = false;
-            game.DiscardsEmpty = true;
-            int steps = 0;
-            while (!(game.AllAtBase && game.DiscardsEmpty)) {
-                if (game.AllAtBase)
-                    ReturnDiscardTop(game, random);
-                else if (game.DiscardsEmpty)
-                    TakeFoundationTop(game, RuleType::Chojin, random);
-                else if (random.RandomReal() <= 0.3)
-                    ReturnDiscardTop(game, random);
-                else
-                    TakeFoundationTop(game, RuleType::Chojin, random);
-                ++steps;
-                ASSERT_EQ(game.DiscardPiles[4].Count, 0) << "N=" << n;
-            }
-            EXPECT_GE(steps, 4 * n - 4);
-            EXPECT_LE(steps, 8 * n - 8);
+            TWatchingRandom random(state.Game, round);
+            NewDeal(state, RegularSort::On, RuleType::Chojin, random);
+            ASSERT_EQ(random.MostOnPileFour, 0) << "N=" << n << " round " << round;
+            // Two draws at least for each card taken off a foundation: the look was not idle.
+            ASSERT_GE(random.Looks, 2 * StockSizeFor(n)) << "N=" << n;
         }
-    // And through NewDeal itself, a whole game's worth of Chojin deals.
-    for (int round = 0; round < 200; ++round) {
-        const TGameState state = Dealt(13, RegularSort::On, RuleType::Chojin, random);
-        EXPECT_EQ(state.Game.DiscardPiles[4].Count, 0);
-    }
 }
 
 TEST(DealTest, RestartGivesTheDealtOrderBack)
@@ -184,13 +191,25 @@ TEST(DealTest, RestartGivesTheDealtOrderBack)
         EXPECT_EQ(state.Game.Stock.Cards[k], second.Cards[k]);
 }
 
-TEST(DealTest, ShuffledMultipleOfThreeCannotCompleteFoundationThree)
+// Foundation 3 takes three of each multiple of 3 and the other three one each:
+// six, where a shuffled deal holds four, so such a deal can never be won.
+TEST(DealTest, ShuffledMultipleOfThreeHoldsTooFewMultiplesOfThreeToWin)
 {
     TStdRandom random(3);
     for (int n : {9, 15, 21}) {
-        const TGameState state = Dealt(n, RegularSort::Off, RuleType::Standard, random);
-        const std::vector<int> counts = ValueCounts(state.Game);
-        EXPECT_EQ(counts[3], 4);  // foundations 1, 2, 4 need one each and foundation 3 needs three
+        TGameState state = Dealt(n, RegularSort::Off, RuleType::Standard, random);
+        const std::vector<int> held = ValueCounts(state.Game);
+        std::vector<int> needed(static_cast<std::size_t>(n), 0);
+        for (int f = 1; f <= 4; ++f) {
+            TFoundationPile& foundation = state.Game.Foundations[f];
+            ++needed[foundation.Cards[1]];
+            for (foundation.Count = 1; foundation.Count < n; ++foundation.Count)
+                ++needed[NextNeeded(state.Game, f)];
+        }
+        for (int v = 0; v < n; v += 3) {
+            EXPECT_EQ(held[v], 4) << "N=" << n << " value " << v;
+            EXPECT_EQ(needed[v], 6) << "N=" << n << " value " << v;
+        }
     }
 }
 

@@ -56,7 +56,7 @@ void TForm1::RefreshHintBox()
     for (int i = 1; i <= 4; ++i) {
         std::string text;
         for (int j = game.Foundations[i].Count + 1; j <= game.MaxNumber; ++j) {
-            text += CardText(game, i * j);
+            text += CardText(game, FoundationSlotValue(i, j, game.MaxNumber));
             text += ' ';
         }
         HintLabels[i]->setText(Bounded(std::move(text), HintLineBound));
