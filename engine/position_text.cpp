@@ -99,7 +99,7 @@ std::vector<int> ReversePlayCounts(int n)
     std::vector<int> counts(static_cast<std::size_t>(n), 0);
     for (int f = 1; f <= 4; ++f)
         for (int j = 1; j <= n; ++j)
-            ++counts[static_cast<std::size_t>((f * j) % n)];
+            ++counts[FoundationSlotValue(f, j, n)];
     return counts;
 }
 
@@ -116,7 +116,7 @@ int Differences(const std::vector<int>& a, const std::vector<int>& b)
 std::string PositionText(const TGame& game, RuleType ruleType)
 {
     assert(IsValidMaxNumber(game.MaxNumber));
-    assert(ruleType == RuleType::Standard || game.DiscardPiles[4].Count == 0);
+    assert(!CardsOutOfPlay(game, ruleType));
     std::string text = "max: " + std::to_string(game.MaxNumber) + "; rules: " + RuleWord(ruleType);
     for (int f = 1; f <= 4; ++f) {
         text += "; " + Label(1 + f) + ":";
@@ -202,7 +202,7 @@ TResult<TGivenPosition> PositionFromText(std::string_view text)
             return Fail(name + " holds " + std::to_string(cards.size()) + " cards; it is complete with " +
                         std::to_string(n));
         for (int j = 1; j <= static_cast<int>(cards.size()); ++j) {
-            const int wanted = (f * j - 1) % n + 1;
+            const int wanted = FaceNumber(FoundationSlotValue(f, j, n), n);
             if (cards[static_cast<std::size_t>(j - 1)] != wanted)
                 return Fail(name + " is out of step: its card " + std::to_string(j) + " is " +
                             std::to_string(cards[static_cast<std::size_t>(j - 1)]) + ", where it takes " +
