@@ -41,26 +41,26 @@ public:
     bool Object(std::map<std::string_view, TValue>& fields)
     {
         if (!Take('{'))
-            return Fail("a record starts with '{'");
+            return Reject("a record starts with '{'");
         Space();
         if (Peek() == '}')
-            return Fail("a record holds fields");
+            return Reject("a record holds fields");
         for (;;) {
             std::string_view key;
             TValue value;
             if (!String(key) || !Take(':') || !Value(value, 0))
-                return Fail("expected \"key\": value");
+                return Reject("expected \"key\": value");
             if (!fields.emplace(key, std::move(value)).second)
-                return Fail("field \"" + std::string(key.substr(0, 20)) + "\" given twice");
+                return Reject("field \"" + std::string(key.substr(0, 20)) + "\" given twice");
             if (Take(','))
                 continue;
             if (Take('}'))
                 break;
-            return Fail("expected ',' or '}'");
+            return Reject("expected ',' or '}'");
         }
         Space();
         if (At != Text.size())
-            return Fail("text after the record");
+            return Reject("text after the record");
         return true;
     }
 
@@ -68,7 +68,7 @@ private:
     std::string_view Text;
     std::size_t At = 0;
 
-    bool Fail(const std::string& fault)
+    bool Reject(const std::string& fault)
     {
         if (Fault.empty())
             Fault = At >= Text.size() ? "cut short" : fault;
@@ -172,14 +172,14 @@ std::string RecordLine(const TGameRecord& record)
     return line;
 }
 
-std::optional<TGameRecord> ParseRecord(std::string_view line, std::string& fault)
+TResult<TGameRecord> ParseRecord(std::string_view line)
 {
     std::map<std::string_view, TValue> fields;
     TReader reader(line);
-    if (!reader.Object(fields)) {
-        fault = reader.Fault;
-        return std::nullopt;
-    }
+    if (!reader.Object(fields))
+        return Fail(reader.Fault);
+    // What field() or word() found wrong.
+    std::string fault;
     const auto field = [&](const char* key) -> const TValue* {
         const auto found = fields.find(key);
         if (found == fields.end()) {
@@ -188,9 +188,8 @@ std::optional<TGameRecord> ParseRecord(std::string_view line, std::string& fault
         }
         return &found->second;
     };
-    const auto bad = [&](const char* key, const char* should) {
-        fault = std::string("field \"") + key + "\" " + should;
-        return std::nullopt;
+    const auto bad = [](const char* key, const char* should) {
+        return Fail(std::string("field \"") + key + "\" " + should);
     };
     const auto word = [&](const char* key, const char* yes, const char* no, bool& out) {
         const TValue* value = field(key);
@@ -208,29 +207,29 @@ std::optional<TGameRecord> ParseRecord(std::string_view line, std::string& fault
     std::uint64_t number = 0;
     const TValue* value = field("max");
     if (!value)
-        return std::nullopt;
+        return Fail(fault);
     if (!Whole(*value, 5, 25, number) || number % 2 == 0)
         return bad("max", "must be an odd number from 5 to 25");
     record.MaxNumber = static_cast<int>(number);
     if (!word("rules", "chojin", "standard", record.Chojin) ||
         !word("deal", "reverse-play", "shuffled", record.Regular))
-        return std::nullopt;
+        return Fail(fault);
     if (!(value = field("seed")))
-        return std::nullopt;
+        return Fail(fault);
     if (!Whole(*value, 0, UINT32_MAX, number))
         return bad("seed", "must be a whole number from 0 to 4294967295");
     record.Seed = static_cast<std::uint32_t>(number);
     if (!(value = field("game")))
-        return std::nullopt;
+        return Fail(fault);
     if (!Whole(*value, 1, MaxGamesOfSeed, record.Game))
         return bad("game", "must be a whole number from 1 to 10000000");
     if (!(value = field("stock")))
-        return std::nullopt;
+        return Fail(fault);
     if (value->Kind != TValue::TKind::String)
         return bad("stock", "must be a string");
     record.Stock = std::string(value->Text);
     if (!(value = field("result")))
-        return std::nullopt;
+        return Fail(fault);
     if (value->Kind != TValue::TKind::String)
         return bad("result", "must be \"won\", \"lost\" or \"unknown\"");
     if (value->Text == "won")
@@ -257,7 +256,7 @@ std::optional<TGameRecord> ParseRecord(std::string_view line, std::string& fault
             return bad("decided", "does not fit the result");
     }
     if (!(value = field("moves")))
-        return std::nullopt;
+        return Fail(fault);
     if (value->Kind != TValue::TKind::Array)
         return bad("moves", "must be a list of [source, target] moves");
     for (const TValue& move : value->Items) {
@@ -268,15 +267,15 @@ std::optional<TGameRecord> ParseRecord(std::string_view line, std::string& fault
         record.Moves.push_back({static_cast<TByte>(source), static_cast<TByte>(target)});
     }
     if (!(value = field("positions")))
-        return std::nullopt;
+        return Fail(fault);
     if (!Whole(*value, 0, UINT64_MAX, record.Positions))
         return bad("positions", "must be a whole number");
     if (!(value = field("conflicts")))
-        return std::nullopt;
+        return Fail(fault);
     if (!Whole(*value, 0, UINT64_MAX, record.Conflicts))
         return bad("conflicts", "must be a whole number");
     if (!(value = field("ms")))
-        return std::nullopt;
+        return Fail(fault);
     const char* end = value->Text.data() + value->Text.size();
     const auto [stop, error] = std::from_chars(value->Text.data(), end, record.Ms);
     if (value->Kind != TValue::TKind::Number || error != std::errc{} || stop != end || !(record.Ms >= 0) ||

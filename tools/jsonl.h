@@ -4,6 +4,7 @@
 #pragma once
 
 #include "cross_check.h"
+#include "result.h"
 #include "solver.h"
 
 #include <cstdint>
@@ -42,5 +43,5 @@ std::string RecordLine(const TGameRecord& record);
 // records tally the very same times.
 double RecordedMs(double ms);
 
-// The record on the line, or nullopt with what is wrong in fault.
-std::optional<TGameRecord> ParseRecord(std::string_view line, std::string& fault);
+// The record on the line, or what is wrong with it.
+TResult<TGameRecord> ParseRecord(std::string_view line);

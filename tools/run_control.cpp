@@ -93,21 +93,22 @@ void CatchInterrupt()
     sigaction(SIGINT, &action, nullptr);
 }
 
-void FlushOrFail(std::FILE* out, const char* what)
+TRunOutcome FlushOrFail(std::FILE* out, const char* what)
 {
     errno = 0;
     if (std::fflush(out) == 0 && !std::ferror(out))
-        return;
+        return std::nullopt;
     const int error = errno;
     if (error == EPIPE)
-        EndForClosedPipe();
-    throw TWriteError{std::string("cannot write ") + what + ": " + (error ? std::strerror(error) : "write error")};
+        return EndForClosedPipe();
+    return RunFailed(std::string("cannot write ") + what + ": " + (error ? std::strerror(error) : "write error"));
 }
 
-void RequireStandardOutput()
+TRunOutcome RequireStandardOutput()
 {
     if (fcntl(STDOUT_FILENO, F_GETFL) == -1)
-        throw TWriteError{"cannot write the results: standard output is closed"};
+        return RunFailed("cannot write the results: standard output is closed");
+    return std::nullopt;
 }
 
 bool ReaderGone(int fd)
@@ -116,37 +117,33 @@ bool ReaderGone(int fd)
     return poll(&watch, 1, 0) == 1 && (watch.revents & (POLLERR | POLLHUP)) != 0;
 }
 
-void EndForClosedPipe()
+TRunFault EndForClosedPipe()
 {
     std::signal(SIGPIPE, SIG_DFL);
     std::raise(SIGPIPE);
     // SIGPIPE blocked by whoever started us: end all the same.
-    throw TWriteError{"cannot write the results: the reader has gone"};
+    return RunFailed("cannot write the results: the reader has gone");
 }
 
-std::optional<TMemoryPlan> PlanMemory(int jobs, int threads, std::optional<std::uint64_t> memoryMiB,
-                                      std::string& fault)
+TResult<TMemoryPlan> PlanMemory(int jobs, int threads, std::optional<std::uint64_t> memoryMiB)
 {
     const auto count = static_cast<std::uint64_t>(jobs);
     const std::uint64_t least = count * LeastJobMiB(threads);
     std::uint64_t total = 0;
     if (memoryMiB) {
         const std::uint64_t machine = MachineMiB();
-        if (*memoryMiB > machine) {
-            fault = "--memory " + std::to_string(*memoryMiB) + " is more than the " + std::to_string(machine) +
-                    " MiB this machine has";
-            return std::nullopt;
-        }
+        if (*memoryMiB > machine)
+            return Fail("--memory " + std::to_string(*memoryMiB) + " is more than the " + std::to_string(machine) +
+                        " MiB this machine has");
         total = *memoryMiB;
     } else {
         total = std::min(count * DefaultJobMiB, AvailableMiB());
     }
-    if (total < least) {
-        fault = std::to_string(jobs) + " job" + (jobs == 1 ? "" : "s") + " of " + std::to_string(threads) +
-                " thread" + (threads == 1 ? "" : "s") + " need at least " + std::to_string(least) + " MiB, more than the " + std::to_string(total) + " MiB " +
-                (memoryMiB ? "of --memory" : "available") + " (fewer --jobs or --threads)";
-        return std::nullopt;
-    }
+    if (total < least)
+        return Fail(std::to_string(jobs) + " job" + (jobs == 1 ? "" : "s") + " of " + std::to_string(threads) +
+                    " thread" + (threads == 1 ? "" : "s") + " need at least " + std::to_string(least) +
+                    " MiB, more than the " + std::to_string(total) + " MiB " +
+                    (memoryMiB ? "of --memory" : "available") + " (fewer --jobs or --threads)");
     TMemoryPlan plan;
     plan.JobMiB = total / count;
     // A good share for the table, the rest for the satisfiability searches.

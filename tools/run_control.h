@@ -3,6 +3,8 @@
 // written, and the memory the run's jobs may take.
 #pragma once
 
+#include "run_fault.h"
+
 #include <atomic>
 #include <cstdint>
 #include <cstdio>
@@ -20,23 +22,21 @@ void CatchInterrupt();
 // characters, so a huge argument does not come back as a huge line.
 std::string Quoted(std::string_view text);
 
-struct TWriteError {
-    std::string Message;
-};
-// Throws TWriteError once anything written to out could not be.
-void FlushOrFail(std::FILE* out, const char* what);
+// A fault once anything written to out could not be.
+[[nodiscard]] TRunOutcome FlushOrFail(std::FILE* out, const char* what);
 // Standard output must be open before anything is solved for it.
-void RequireStandardOutput();
+[[nodiscard]] TRunOutcome RequireStandardOutput();
 // True once the reader of a pipe on fd has gone; the run then ends as a write
 // to it would end it.
 bool ReaderGone(int fd);
-[[noreturn]] void EndForClosedPipe();
+// Ends the program as SIGPIPE does; where that signal is blocked or ignored,
+// the fault to end the run with instead.
+[[nodiscard]] TRunFault EndForClosedPipe();
 
 struct TMemoryPlan {
     std::uint64_t JobMiB = 0;         // what each job may hold
     std::size_t TableEntries = 0;     // each job's solver table
 };
 // Sizes the jobs' tables from memoryMiB for the whole run, or else from the
-// memory available; nullopt with the reason when the jobs cannot fit.
-std::optional<TMemoryPlan> PlanMemory(int jobs, int threads, std::optional<std::uint64_t> memoryMiB,
-                                      std::string& fault);
+// memory available; the reason when the jobs cannot fit.
+TResult<TMemoryPlan> PlanMemory(int jobs, int threads, std::optional<std::uint64_t> memoryMiB);

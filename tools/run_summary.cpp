@@ -48,6 +48,16 @@ std::string TimeText(double ms)
     return buffer;
 }
 
+const char* PilesText(bool chojin)
+{
+    return chojin ? "3 discard piles (Chojin)" : "4 discard piles";
+}
+
+const char* DealText(bool regular)
+{
+    return regular ? "reverse-play" : "shuffled";
+}
+
 TRunTally::TRunTally() : Bins(static_cast<std::size_t>(BinsPerDoubling * Doublings), 0) {}
 
 void TRunTally::Add(TSolveResult result, double ms)

@@ -12,6 +12,9 @@
 
 // Milliseconds in about three significant figures ("1.23 ms", "4.50 s").
 std::string TimeText(double ms);
+// The rule type and the way of dealing as a run's first line names them.
+const char* PilesText(bool chojin);
+const char* DealText(bool regular);
 
 class TRunTally {
 public:

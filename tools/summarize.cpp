@@ -40,14 +40,14 @@ TLine ReadLine(std::FILE* file, std::string& line)
     return line.empty() ? TLine::End : TLine::Unended;
 }
 
-const char* PilesText(bool chojin)
+TRunFault SummaryFault(const std::string& text)
 {
-    return chojin ? "3 discard piles (Chojin)" : "4 discard piles";
+    return BadInput("--summarize: " + text);
 }
 
 }  // namespace
 
-void Summarize(const std::vector<std::string>& files)
+TRunOutcome Summarize(const std::vector<std::string>& files)
 {
     TRunTally tally;
     std::optional<TGameRecord> first;
@@ -60,7 +60,7 @@ void Summarize(const std::vector<std::string>& files)
         errno = 0;
         std::unique_ptr<std::FILE, TFileCloser> file(std::fopen(name.c_str(), "r"));
         if (!file)
-            throw TSummaryError{"cannot read " + where + ": " + std::strerror(errno)};
+            return SummaryFault("cannot read " + where + ": " + std::strerror(errno));
         std::string line;
         for (long number = 1;; ++number) {
             const TLine got = ReadLine(file.get(), line);
@@ -68,26 +68,25 @@ void Summarize(const std::vector<std::string>& files)
             if (got == TLine::End)
                 break;
             if (got == TLine::TooLong)
-                throw TSummaryError{here + ": not a game record (far too long)"};
+                return SummaryFault(here + ": not a game record (far too long)");
             if (line.empty() && got == TLine::Whole)
                 continue;
-            std::string fault;
-            const auto record = ParseRecord(line, fault);
+            const auto record = ParseRecord(line);
             if (!record)
-                throw TSummaryError{here + ": not a game record (" +
-                                    (got == TLine::Unended ? std::string("cut short") : fault) + ")"};
+                return SummaryFault(here + ": not a game record (" +
+                                    (got == TLine::Unended ? std::string("cut short") : record.Error()) + ")");
             if (!first) {
-                first = record;
+                first = *record;
                 firstWhere = here;
             } else if (record->MaxNumber != first->MaxNumber) {
-                throw TSummaryError{here + ": max number " + std::to_string(record->MaxNumber) + ", but " +
-                                    firstWhere + " has " + std::to_string(first->MaxNumber)};
+                return SummaryFault(here + ": max number " + std::to_string(record->MaxNumber) + ", but " +
+                                    firstWhere + " has " + std::to_string(first->MaxNumber));
             } else if (record->Chojin != first->Chojin) {
-                throw TSummaryError{here + ": " + PilesText(record->Chojin) + ", but " + firstWhere + " has " +
-                                    PilesText(first->Chojin)};
+                return SummaryFault(here + ": " + PilesText(record->Chojin) + ", but " + firstWhere + " has " +
+                                    PilesText(first->Chojin));
             } else if (record->Regular != first->Regular) {
-                throw TSummaryError{here + ": " + (record->Regular ? "reverse-play" : "shuffled") + " deals, but " +
-                                    firstWhere + " has " + (first->Regular ? "reverse-play" : "shuffled") + " ones"};
+                return SummaryFault(here + ": " + DealText(record->Regular) + " deals, but " +
+                                    firstWhere + " has " + DealText(first->Regular) + " ones");
             }
             std::vector<std::uint64_t>& bits = seen[record->Seed];
             const std::uint64_t game = record->Game - 1;
@@ -95,21 +94,21 @@ void Summarize(const std::vector<std::string>& files)
                 bits.resize(game / 64 + 1, 0);
             const std::uint64_t bit = std::uint64_t{1} << (game % 64);
             if (bits[game / 64] & bit)
-                throw TSummaryError{here + ": game " + std::to_string(record->Game) + " of seed " +
-                                    std::to_string(record->Seed) + " is there twice"};
+                return SummaryFault(here + ": game " + std::to_string(record->Game) + " of seed " +
+                                    std::to_string(record->Seed) + " is there twice");
             bits[game / 64] |= bit;
             tally.Add(record->Result, record->Ms);
         }
         if (std::ferror(file.get()))
-            throw TSummaryError{"cannot read " + where + ": " + std::strerror(errno)};
+            return SummaryFault("cannot read " + where + ": " + std::strerror(errno));
     }
     if (!first)
-        throw TSummaryError{"no game records in the files given"};
+        return SummaryFault("no game records in the files given");
     const std::string seeds =
         seen.size() == 1 ? "seed " + std::to_string(seen.begin()->first) : std::to_string(seen.size()) + " seeds";
     std::printf("max number %d, %s, %s deals, %s, %ld game%s, from %zu file%s\n", first->MaxNumber,
-                PilesText(first->Chojin), first->Regular ? "reverse-play" : "shuffled", seeds.c_str(), tally.Games(),
+                PilesText(first->Chojin), DealText(first->Regular), seeds.c_str(), tally.Games(),
                 tally.Games() == 1 ? "" : "s", files.size(), files.size() == 1 ? "" : "s");
     tally.Print(stdout);
-    FlushOrFail(stdout, "the summary");
+    return FlushOrFail(stdout, "the summary");
 }

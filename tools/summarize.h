@@ -2,13 +2,11 @@
 // sumwin-solve --summarize: the summary of the union of runs' game records.
 #pragma once
 
+#include "run_fault.h"
+
 #include <string>
 #include <vector>
 
-struct TSummaryError {
-    std::string Message;
-};
-
-// Prints the summary lines a single run of all the files' games would print;
-// throws TSummaryError naming the file and line of the first fault.
-void Summarize(const std::vector<std::string>& files);
+// Prints the summary lines a single run of all the files' games would print,
+// or names the file and line of the first fault.
+[[nodiscard]] TRunOutcome Summarize(const std::vector<std::string>& files);

@@ -118,10 +118,6 @@ searches of --cross-check disagreed, 130 after Ctrl+C; a fault is one line on
 standard error.
 )";
 
-struct TUsageError {
-    std::string Message;
-};
-
 struct TArguments {
     int MaxNumber = DefaultMaxNumber;
     bool Chojin = false;
@@ -184,17 +180,23 @@ std::optional<double> ParseSeconds(std::string_view text, double limit)
     return value;
 }
 
-// The value of a whole-number option, from low to high, or one line naming the fault.
-std::uint64_t WholeOption(const std::string& text, const char* option, std::uint64_t low, std::uint64_t high)
+// Sets out to the value of a whole-number option given as text, from low to
+// high, or names the fault; leaves out as it is for an option not given.
+template <typename T>
+TRunOutcome ReadWhole(const std::optional<std::string>& text, const char* option, std::uint64_t low,
+                      std::uint64_t high, T& out)
 {
-    const auto value = ParseWhole(text, high);
+    if (!text)
+        return std::nullopt;
+    const auto value = ParseWhole(*text, high);
     if (!value || *value < low)
-        throw TUsageError{std::string(option) + " must be a whole number from " + std::to_string(low) + " to " +
-                          std::to_string(high) + ", not " + Quoted(text)};
-    return *value;
+        return BadInput(std::string(option) + " must be a whole number from " + std::to_string(low) + " to " +
+                        std::to_string(high) + ", not " + Quoted(*text));
+    out = static_cast<T>(*value);
+    return std::nullopt;
 }
 
-TArguments ParseArguments(int argc, char** argv)
+TRunResult<TArguments> ParseArguments(int argc, char** argv)
 {
     TArguments arguments;
     std::optional<std::string> maxText, seedText, dealsText, timeText, jobsText, nodesText, threadsText, firstText,
@@ -216,7 +218,7 @@ TArguments ParseArguments(int argc, char** argv)
         }
         otherOptions = true;
         if (arg.size() < 3 || arg.substr(0, 2) != "--")
-            throw TUsageError{"unexpected argument " + Quoted(arg) + " (options start with --)"};
+            return Fail(BadInput("unexpected argument " + Quoted(arg) + " (options start with --)"));
         const std::size_t equals = arg.find('=');
         const std::string_view name = arg.substr(0, equals);
         std::optional<std::string> inlineValue;
@@ -234,9 +236,9 @@ TArguments ParseArguments(int argc, char** argv)
             flag = &seenCrossCheck;
         if (flag) {
             if (inlineValue)
-                throw TUsageError{"option " + std::string(name) + " takes no value"};
+                return Fail(BadInput("option " + std::string(name) + " takes no value"));
             if (*flag)
-                throw TUsageError{"option " + std::string(name) + " given twice"};
+                return Fail(BadInput("option " + std::string(name) + " given twice"));
             *flag = true;
             continue;
         }
@@ -265,14 +267,14 @@ TArguments ParseArguments(int argc, char** argv)
         else if (name == "--memory")
             slot = &memoryText;
         if (!slot)
-            throw TUsageError{"unknown option " + Quoted(name)};
+            return Fail(BadInput("unknown option " + Quoted(name)));
         if (*slot)
-            throw TUsageError{"option " + std::string(name) + " given twice"};
+            return Fail(BadInput("option " + std::string(name) + " given twice"));
         if (inlineValue) {
             *slot = *inlineValue;
         } else {
             if (i + 1 >= argc || std::string_view(argv[i + 1]).substr(0, 2) == "--")
-                throw TUsageError{"option " + std::string(name) + " needs a value"};
+                return Fail(BadInput("option " + std::string(name) + " needs a value"));
             *slot = std::string(argv[++i]);
         }
     }
@@ -280,9 +282,9 @@ TArguments ParseArguments(int argc, char** argv)
         return arguments;
     if (summarize) {
         if (otherOptions)
-            throw TUsageError{"--summarize takes files only, no other options"};
+            return Fail(BadInput("--summarize takes files only, no other options"));
         if (arguments.Summarize.empty())
-            throw TUsageError{"--summarize needs the files to read"};
+            return Fail(BadInput("--summarize needs the files to read"));
         return arguments;
     }
 
@@ -293,68 +295,74 @@ TArguments ParseArguments(int argc, char** argv)
     if (maxText) {
         const auto n = ParseWhole(*maxText, 1000);
         if (!n || !IsValidMaxNumber(static_cast<int>(*n)))
-            throw TUsageError{"--max must be an odd number from 5 to 25, not " + Quoted(*maxText)};
+            return Fail(BadInput("--max must be an odd number from 5 to 25, not " + Quoted(*maxText)));
         arguments.MaxNumber = static_cast<int>(*n);
     }
+    std::uint32_t seed = 0;
+    if (auto fault = ReadWhole(seedText, "--seed", 0, UINT32_MAX, seed))
+        return Fail(std::move(*fault));
     if (seedText)
-        arguments.Seed = static_cast<std::uint32_t>(WholeOption(*seedText, "--seed", 0, UINT32_MAX));
-    if (dealsText)
-        arguments.Deals = static_cast<long>(WholeOption(*dealsText, "--deals", 1, 10000000));
+        arguments.Seed = seed;
+    if (auto fault = ReadWhole(dealsText, "--deals", 1, 10000000, arguments.Deals))
+        return Fail(std::move(*fault));
     if (timeText) {
         const auto seconds = ParseSeconds(*timeText, 86400);
         if (!seconds)
-            throw TUsageError{"--time-limit must be a number of seconds from 0 to 86400, not " + Quoted(*timeText)};
+            return Fail(BadInput("--time-limit must be a number of seconds from 0 to 86400, not " + Quoted(*timeText)));
         arguments.TimeLimit = *seconds;
     }
-    if (nodesText)
-        arguments.NodeLimit = WholeOption(*nodesText, "--node-limit", 0, 1000000000000ULL);
-    if (jobsText)
-        arguments.Jobs = static_cast<int>(WholeOption(*jobsText, "--jobs", 1, 256));
-    if (threadsText)
-        arguments.Threads = static_cast<int>(WholeOption(*threadsText, "--threads", 1, MaxThreads));
-    if (firstText)
-        arguments.First = static_cast<long>(WholeOption(*firstText, "--first", 1, MaxGamesOfSeed));
+    if (auto fault = ReadWhole(nodesText, "--node-limit", 0, 1000000000000ULL, arguments.NodeLimit))
+        return Fail(std::move(*fault));
+    if (auto fault = ReadWhole(jobsText, "--jobs", 1, 256, arguments.Jobs))
+        return Fail(std::move(*fault));
+    if (auto fault = ReadWhole(threadsText, "--threads", 1, MaxThreads, arguments.Threads))
+        return Fail(std::move(*fault));
+    if (auto fault = ReadWhole(firstText, "--first", 1, MaxGamesOfSeed, arguments.First))
+        return Fail(std::move(*fault));
     if (arguments.First - 1 + arguments.Deals > static_cast<long>(MaxGamesOfSeed))
-        throw TUsageError{"--first " + std::to_string(arguments.First) + " with --deals " +
+        return Fail(BadInput("--first " + std::to_string(arguments.First) + " with --deals " +
                           std::to_string(arguments.Deals) + " reaches game " +
                           std::to_string(arguments.First - 1 + arguments.Deals) + ", past the " +
-                          std::to_string(MaxGamesOfSeed) + " games of a seed"};
+                          std::to_string(MaxGamesOfSeed) + " games of a seed"));
     if (formatText) {
         if (*formatText != "text" && *formatText != "jsonl")
-            throw TUsageError{"--format must be text or jsonl, not " + Quoted(*formatText)};
+            return Fail(BadInput("--format must be text or jsonl, not " + Quoted(*formatText)));
         arguments.Jsonl = *formatText == "jsonl";
     }
+    std::uint64_t memory = 0;
+    if (auto fault = ReadWhole(memoryText, "--memory", 1, std::uint64_t{1} << 30, memory))
+        return Fail(std::move(*fault));
     if (memoryText)
-        arguments.MemoryMiB = WholeOption(*memoryText, "--memory", 1, std::uint64_t{1} << 30);
+        arguments.MemoryMiB = memory;
     if (arguments.Seed && arguments.Stock)
-        throw TUsageError{"--seed and --stock cannot be used together"};
+        return Fail(BadInput("--seed and --stock cannot be used together"));
     if (!arguments.Seed && !arguments.Stock)
-        throw TUsageError{"give --seed S to deal games or --stock \"...\" to solve one (see --help)"};
+        return Fail(BadInput("give --seed S to deal games or --stock \"...\" to solve one (see --help)"));
     if (arguments.Stock) {
         if (arguments.Regular)
-            throw TUsageError{"--regular applies to dealt games only, not to --stock"};
+            return Fail(BadInput("--regular applies to dealt games only, not to --stock"));
         if (dealsText)
-            throw TUsageError{"--deals applies to --seed only, not to --stock"};
+            return Fail(BadInput("--deals applies to --seed only, not to --stock"));
         if (arguments.Each)
-            throw TUsageError{"--each applies to --seed only, not to --stock"};
+            return Fail(BadInput("--each applies to --seed only, not to --stock"));
         if (jobsText)
-            throw TUsageError{"--jobs applies to --seed only, not to --stock"};
+            return Fail(BadInput("--jobs applies to --seed only, not to --stock"));
         if (firstText)
-            throw TUsageError{"--first applies to --seed only, not to --stock"};
+            return Fail(BadInput("--first applies to --seed only, not to --stock"));
         if (formatText)
-            throw TUsageError{"--format applies to --seed only, not to --stock"};
+            return Fail(BadInput("--format applies to --seed only, not to --stock"));
     }
     if (arguments.Each && arguments.Jsonl)
-        throw TUsageError{"--each and --format jsonl cannot be used together"};
+        return Fail(BadInput("--each and --format jsonl cannot be used together"));
     return arguments;
 }
 
 // The face numbers of --stock as a game ready to play.
-TGameState StockGame(const std::string& text, int n)
+TRunResult<TGameState> StockGame(const std::string& text, int n)
 {
     TGameState state{};
     if (const std::optional<TStockError> error = DealFromText(state, n, text))
-        throw TUsageError{StockErrorText(*error, "--stock")};
+        return Fail(BadInput(StockErrorText(*error, "--stock")));
     return state;
 }
 
@@ -384,11 +392,6 @@ struct TTimed {
     std::optional<TCrossCheck> Check;
 };
 
-const char* PilesText(bool chojin)
-{
-    return chojin ? "3 discard piles (Chojin)" : "4 discard piles";
-}
-
 // What solves the games of one job: the solver with its searches side by side,
 // or, cross-checking, each kind of search on its own.
 class TJob {
@@ -404,7 +407,7 @@ public:
     // Searches that disagree, or a win that does not replay, end the run: one
     // of the searches is wrong, and no result of this run can be trusted. The
     // stock is quoted whole, so that the fault can be looked into.
-    TTimed Decide(const TGame& game, RuleType rule, const std::string& where)
+    TRunResult<TTimed> Decide(const TGame& game, RuleType rule, const std::string& where)
     {
         const auto start = std::chrono::steady_clock::now();
         TTimed timed;
@@ -413,11 +416,11 @@ public:
         } else {
             TCrossCheck check = Checker->Check(game, rule);
             if (!check.Fault.empty())
-                throw std::runtime_error(
+                return Fail(RunFailed(
                     std::string("cross-check: ") +
                     (check.Disagree ? "the searches disagree on " : "a win that does not replay on ") + where +
                     "max number " + std::to_string(game.MaxNumber) + ", " + PilesText(rule == RuleType::Chojin) +
-                    ", stock \"" + StockText(game) + "\": " + check.Fault);
+                    ", stock \"" + StockText(game) + "\": " + check.Fault));
             timed.Solution.Result = check.Result;
             timed.Solution.Moves = check.Moves;
             timed.Solution.Nodes = check.DepthFirst.Positions;
@@ -499,7 +502,7 @@ constexpr std::size_t WriteWindow = 4096;
 // A seeded run: games dealt one after another from the one stream, whichever job
 // solves them, so a seed gives the same games for any number of jobs; each
 // written as soon as it and every game before it are decided.
-int RunSeeded(const TArguments& arguments, const TSolverOptions& options, TJob& firstJob, int jobs)
+TRunResult<int> RunSeeded(const TArguments& arguments, const TSolverOptions& options, TJob& firstJob, int jobs)
 {
     const RuleType rule = arguments.Chojin ? RuleType::Chojin : RuleType::Standard;
     const RegularSort sort = arguments.Regular ? RegularSort::On : RegularSort::Off;
@@ -507,22 +510,23 @@ int RunSeeded(const TArguments& arguments, const TSolverOptions& options, TJob& 
     const auto first = static_cast<std::uint64_t>(arguments.First);
     // With jsonl standard output holds the records alone.
     std::FILE* notes = arguments.Jsonl ? stderr : stdout;
-    const auto flushNotes = [&] {
+    const auto flushNotes = [&]() -> TRunOutcome {
         if (notes == stdout)
-            FlushOrFail(stdout, "the results");
-        else
-            std::fflush(notes);
+            return FlushOrFail(stdout, "the results");
+        std::fflush(notes);
+        return std::nullopt;
     };
 
     std::fprintf(notes, "max number %d, %s, %s deals, seed %u, %ld game%s", arguments.MaxNumber,
-                 PilesText(arguments.Chojin), arguments.Regular ? "reverse-play" : "shuffled", *arguments.Seed,
+                 PilesText(arguments.Chojin), DealText(arguments.Regular), *arguments.Seed,
                  arguments.Deals,
                  arguments.Deals == 1 ? "" : "s");
     if (first > 1)
         std::fprintf(notes, " (%llu to %llu)", static_cast<unsigned long long>(first),
                      static_cast<unsigned long long>(first + deals - 1));
     std::fprintf(notes, "%s\n", arguments.CrossCheck ? ", cross-checked" : "");
-    flushNotes();
+    if (auto fault = flushNotes())
+        return Fail(std::move(*fault));
 
     TStdRandom random(*arguments.Seed);
     TGameState dealer{};
@@ -531,11 +535,12 @@ int RunSeeded(const TArguments& arguments, const TSolverOptions& options, TJob& 
         NewDeal(dealer, sort, rule, random);
 
     TRunTally tally;
-    const auto interrupted = [&] {
+    const auto interrupted = [&]() -> TRunResult<int> {
         std::fprintf(notes, "interrupted: the summary of the %ld game%s finished\n", tally.Games(),
                      tally.Games() == 1 ? "" : "s");
         tally.Print(notes);
-        flushNotes();
+        if (auto fault = flushNotes())
+            return Fail(std::move(*fault));
         return 130;
     };
     if (Stopping.load())
@@ -543,14 +548,17 @@ int RunSeeded(const TArguments& arguments, const TSolverOptions& options, TJob& 
 
     if (deals == 1 && !arguments.Jsonl) {
         NewDeal(dealer, sort, rule, random);
-        const TTimed timed = firstJob.Decide(dealer.Game, rule, GameText(first, *arguments.Seed));
+        const auto timed = firstJob.Decide(dealer.Game, rule, GameText(first, *arguments.Seed));
+        if (!timed)
+            return Fail(timed.Error());
         if (Stopping.load())
             return interrupted();
         std::printf("stock (bottom card first): %s\n", StockText(dealer.Game).c_str());
-        PrintOne(dealer, rule, timed, arguments.TimeLimit, arguments.NodeLimit);
-        tally.Add(timed.Solution.Result, timed.Ms);
+        PrintOne(dealer, rule, *timed, arguments.TimeLimit, arguments.NodeLimit);
+        tally.Add(timed->Solution.Result, timed->Ms);
         tally.Print(stdout);
-        FlushOrFail(stdout, "the results");
+        if (auto fault = FlushOrFail(stdout, "the results"))
+            return Fail(std::move(*fault));
         return 0;
     }
 
@@ -558,7 +566,8 @@ int RunSeeded(const TArguments& arguments, const TSolverOptions& options, TJob& 
     std::condition_variable finished, room;
     std::uint64_t handedOut = 0, written = 0;
     std::vector<std::optional<TGameRecord>> waiting(WriteWindow);
-    std::exception_ptr failure;
+    std::optional<TRunFault> fault;
+    std::exception_ptr failure;  // out of memory, on a job's thread
     const auto work = [&](TJob& mine) {
         try {
             for (;;) {
@@ -575,22 +584,30 @@ int RunSeeded(const TArguments& arguments, const TSolverOptions& options, TJob& 
                     NewDeal(dealer, sort, rule, random);
                     state = dealer;
                 }
-                const TTimed timed = mine.Decide(state.Game, rule, GameText(first + deal, *arguments.Seed));
+                const auto timed = mine.Decide(state.Game, rule, GameText(first + deal, *arguments.Seed));
+                if (!timed) {
+                    std::lock_guard<std::mutex> guard(lock);
+                    if (!fault && !failure)
+                        fault = timed.Error();
+                    Stopping.store(true);
+                    finished.notify_one();
+                    return;
+                }
                 // A game cut short is not finished.
                 if (Stopping.load())
                     return;
                 TGameRecord record;
                 record.Game = first + deal;
-                record.Result = timed.Solution.Result;
-                record.Positions = timed.Solution.Nodes;
-                record.Conflicts = timed.Solution.Conflicts;
-                record.Ms = RecordedMs(timed.Ms);
-                if (timed.Check)
-                    record.Decided = timed.Check->DecidedBy;
+                record.Result = timed->Solution.Result;
+                record.Positions = timed->Solution.Nodes;
+                record.Conflicts = timed->Solution.Conflicts;
+                record.Ms = RecordedMs(timed->Ms);
+                if (timed->Check)
+                    record.Decided = timed->Check->DecidedBy;
                 if (arguments.Each || arguments.Jsonl)
                     record.Stock = StockText(state.Game);
                 if (arguments.Jsonl)
-                    record.Moves = timed.Solution.Moves;
+                    record.Moves = timed->Solution.Moves;
                 std::lock_guard<std::mutex> guard(lock);
                 waiting[deal % WriteWindow] = std::move(record);
                 // The writer looks every 100 ms anyway; waking it for each of
@@ -600,7 +617,7 @@ int RunSeeded(const TArguments& arguments, const TSolverOptions& options, TJob& 
             }
         } catch (...) {
             std::lock_guard<std::mutex> guard(lock);
-            if (!failure)
+            if (!fault && !failure)
                 failure = std::current_exception();
             Stopping.store(true);
             finished.notify_one();
@@ -666,9 +683,10 @@ int RunSeeded(const TArguments& arguments, const TSolverOptions& options, TJob& 
         for (TGameRecord& record : ready)
             write(record);
         ready.clear();
-        FlushOrFail(stdout, "the results");
+        if (auto flushed = FlushOrFail(stdout, "the results"))
+            return Fail(std::move(*flushed));
         if (ReaderGone(STDOUT_FILENO))
-            EndForClosedPipe();
+            return Fail(EndForClosedPipe());
         if (progress)
             std::fprintf(stderr, "\r%ld/%llu games, won %ld, lost %ld, unknown %ld ", tally.Games(),
                          static_cast<unsigned long long>(deals), tally.Won, tally.Lost, tally.Unknown);
@@ -684,27 +702,30 @@ int RunSeeded(const TArguments& arguments, const TSolverOptions& options, TJob& 
         std::fprintf(stderr, "\r\033[K");
     if (failure)
         std::rethrow_exception(failure);
+    if (fault)
+        return Fail(std::move(*fault));
     if (written < deals) {
         // Games finished behind one left unfinished still count.
         for (std::uint64_t deal = written; deal < handedOut; ++deal)
             if (waiting[deal % WriteWindow])
                 write(*waiting[deal % WriteWindow]);
-        FlushOrFail(stdout, "the results");
+        if (auto flushed = FlushOrFail(stdout, "the results"))
+            return Fail(std::move(*flushed));
         return interrupted();
     }
     tally.Print(notes);
-    flushNotes();
+    if (auto flushed = flushNotes())
+        return Fail(std::move(*flushed));
     return 0;
 }
 
-int Run(const TArguments& arguments)
+TRunResult<int> Run(const TArguments& arguments)
 {
     const RuleType rule = arguments.Chojin ? RuleType::Chojin : RuleType::Standard;
     const int jobs = arguments.Stock ? 1 : static_cast<int>(std::min<long>(arguments.Jobs, arguments.Deals));
-    std::string fault;
-    const auto plan = PlanMemory(jobs, arguments.Threads, arguments.MemoryMiB, fault);
+    const auto plan = PlanMemory(jobs, arguments.Threads, arguments.MemoryMiB);
     if (!plan)
-        throw TUsageError{fault};
+        return Fail(BadInput(plan.Error()));
     TSolverOptions options;
     options.MaxSeconds = arguments.TimeLimit;
     options.MaxNodes = arguments.NodeLimit;
@@ -716,21 +737,51 @@ int Run(const TArguments& arguments)
     TJob job(options, arguments.CrossCheck);
 
     if (arguments.Stock) {
-        const TGameState state = StockGame(*arguments.Stock, arguments.MaxNumber);
+        const auto state = StockGame(*arguments.Stock, arguments.MaxNumber);
+        if (!state)
+            return Fail(state.Error());
         std::printf("max number %d, %s, given stock%s\n", arguments.MaxNumber, PilesText(arguments.Chojin),
                     arguments.CrossCheck ? ", cross-checked" : "");
-        FlushOrFail(stdout, "the results");
-        const TTimed timed = job.Decide(state.Game, rule, "");
+        if (auto fault = FlushOrFail(stdout, "the results"))
+            return Fail(std::move(*fault));
+        const auto timed = job.Decide(state->Game, rule, "");
+        if (!timed)
+            return Fail(timed.Error());
         if (Interrupted.load()) {
             std::printf("interrupted before the game was decided\n");
-            FlushOrFail(stdout, "the results");
+            if (auto fault = FlushOrFail(stdout, "the results"))
+                return Fail(std::move(*fault));
             return 130;
         }
-        PrintOne(state, rule, timed, arguments.TimeLimit, arguments.NodeLimit);
-        FlushOrFail(stdout, "the results");
+        PrintOne(*state, rule, *timed, arguments.TimeLimit, arguments.NodeLimit);
+        if (auto fault = FlushOrFail(stdout, "the results"))
+            return Fail(std::move(*fault));
         return 0;
     }
     return RunSeeded(arguments, options, job, jobs);
+}
+
+// The exit status of the run, or the fault that ended it.
+TRunResult<int> Main(int argc, char** argv)
+{
+    const auto arguments = ParseArguments(argc, argv);
+    if (!arguments)
+        return Fail(arguments.Error());
+    if (auto fault = RequireStandardOutput())
+        return Fail(std::move(*fault));
+    if (arguments->Help) {
+        std::fputs(HelpText, stdout);
+        if (auto fault = FlushOrFail(stdout, "the help"))
+            return Fail(std::move(*fault));
+        return 0;
+    }
+    if (!arguments->Summarize.empty()) {
+        if (auto fault = Summarize(arguments->Summarize))
+            return Fail(std::move(*fault));
+        return 0;
+    }
+    CatchInterrupt();
+    return Run(*arguments);
 }
 
 }  // namespace
@@ -738,28 +789,11 @@ int Run(const TArguments& arguments)
 int main(int argc, char** argv)
 {
     try {
-        const TArguments arguments = ParseArguments(argc, argv);
-        RequireStandardOutput();
-        if (arguments.Help) {
-            std::fputs(HelpText, stdout);
-            FlushOrFail(stdout, "the help");
-            return 0;
-        }
-        if (!arguments.Summarize.empty()) {
-            Summarize(arguments.Summarize);
-            return 0;
-        }
-        CatchInterrupt();
-        return Run(arguments);
-    } catch (const TUsageError& error) {
-        std::fprintf(stderr, "sumwin-solve: %s\n", error.Message.c_str());
-        return 2;
-    } catch (const TSummaryError& error) {
-        std::fprintf(stderr, "sumwin-solve: --summarize: %s\n", error.Message.c_str());
-        return 2;
-    } catch (const TWriteError& error) {
-        std::fprintf(stderr, "sumwin-solve: %s\n", error.Message.c_str());
-        return 1;
+        const auto status = Main(argc, argv);
+        if (status)
+            return *status;
+        std::fprintf(stderr, "sumwin-solve: %s\n", status.Error().Message.c_str());
+        return status.Error().ExitStatus;
     } catch (const std::bad_alloc&) {
         std::fprintf(stderr, "sumwin-solve: out of memory (try fewer --jobs or --threads, or a smaller --memory)\n");
         return 1;
