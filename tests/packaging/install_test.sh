@@ -18,12 +18,14 @@ fail() { echo "FAILED: $*" >&2; failed=1; }
 
 expected=(
     games/sumwin
+    games/sumwin-solve
     share/sumwin/sumwin.html
     share/applications/sumwin.desktop
     share/metainfo/sumwin.metainfo.xml
     share/doc/sumwin/copyright
     share/doc/sumwin/changelog.gz
     share/man/man6/sumwin.6.gz
+    share/man/man6/sumwin-solve.6.gz
     share/icons/hicolor/32x32/apps/sumwin.png
     share/icons/hicolor/64x64/apps/sumwin.png
     share/icons/hicolor/128x128/apps/sumwin.png
@@ -33,7 +35,9 @@ installed=$(cd "$prefix" && find . -type f -printf '%P\n' | sort)
 wanted=$(printf '%s\n' "${expected[@]}" | sort)
 [ "$installed" = "$wanted" ] || fail "installed files differ from the expected ones:
 $(diff <(echo "$wanted") <(echo "$installed") || true)"
-[ -x "$prefix/games/sumwin" ] || fail "games/sumwin is not executable"
+for program in games/sumwin games/sumwin-solve; do
+    [ -x "$prefix/$program" ] || fail "$program is not executable"
+done
 
 # Warnings count too: a desktop may ignore an entry it only half understands.
 if ! out=$(desktop-file-validate "$prefix/share/applications/sumwin.desktop" 2>&1) || [ -n "$out" ]; then
@@ -45,8 +49,16 @@ appstreamcli validate-tree --no-net --override=cid-desktopapp-is-not-rdns=info "
     || fail "appstreamcli validate-tree"
 
 # Libraries come from the system, never from a path into the build tree.
-if readelf -d "$prefix/games/sumwin" | grep -E 'RPATH|RUNPATH'; then
-    fail "the installed program carries a library search path"
+for program in games/sumwin games/sumwin-solve; do
+    if readelf -d "$prefix/$program" | grep -E 'RPATH|RUNPATH'; then
+        fail "the installed $program carries a library search path"
+    fi
+done
+
+# The installed tool solves a game on its own.
+if ! out=$("$prefix/games/sumwin-solve" --max 5 --stock "5 1 2 3 4 5 1 2 3 4 5 1 2 3 4 5" --time-limit 10 2>&1) ||
+    ! grep -qE '^(won|lost) in ' <<<"$out"; then
+    fail "the installed sumwin-solve: $out"
 fi
 
 SUMWIN_INSTALL_PREFIX=$prefix "$program_test" || fail "installed program test"

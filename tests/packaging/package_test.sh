@@ -17,6 +17,7 @@ fail() { echo "FAILED: $*" >&2; failed=1; }
 dpkg-deb -c "$deb" >"$out/contents"
 files=$(awk '$1 !~ /^d/ { print $1, $6 }' "$out/contents" | sort)
 wanted=$(sort <<'LIST'
+-rwxr-xr-x ./usr/games/sumwin-solve
 -rwxr-xr-x ./usr/games/sumwin
 -rw-r--r-- ./usr/share/applications/sumwin.desktop
 -rw-r--r-- ./usr/share/doc/sumwin/changelog.gz
@@ -25,6 +26,7 @@ wanted=$(sort <<'LIST'
 -rw-r--r-- ./usr/share/icons/hicolor/256x256/apps/sumwin.png
 -rw-r--r-- ./usr/share/icons/hicolor/32x32/apps/sumwin.png
 -rw-r--r-- ./usr/share/icons/hicolor/64x64/apps/sumwin.png
+-rw-r--r-- ./usr/share/man/man6/sumwin-solve.6.gz
 -rw-r--r-- ./usr/share/man/man6/sumwin.6.gz
 -rw-r--r-- ./usr/share/metainfo/sumwin.metainfo.xml
 -rw-r--r-- ./usr/share/sumwin/sumwin.html
