@@ -3,6 +3,8 @@
 // results a modal box of this program has.
 #include "about_box.h"
 
+#include "version.h"
+
 #include <QApplication>
 #include <QFrame>
 #include <QKeyEvent>
@@ -174,7 +176,7 @@ TAboutBox::TAboutBox(QWidget* parent)
     Panel1->setFocusPolicy(Qt::NoFocus);
 
     ProductName = MakeLabel(Panel1, QStringLiteral("ProductName"), Qt::AlignLeft);
-    ProductName->setText(QStringLiteral("Sumaro for Windows 1.31 by its team"));
+    ProductName->setText(QString::fromLatin1(ProductTitle) + QStringLiteral(" by its team"));
     ProductName->move(8, 8);
     ProductName->adjustSize();
 

@@ -4,6 +4,7 @@
 #include "about_box.h"
 #include "colour_contrast.h"
 #include "max_number.h"
+#include "version.h"
 #include "widget_fixture.h"
 
 #include <QApplication>
@@ -183,7 +184,7 @@ TEST_F(AboutBoxTest, ProductAndContactLinesAreSizedToTheirTextsInsideThePanel)
         EXPECT_LE(c.label->geometry().right(), innerRight) << "the text runs into the panel's edge";
         EXPECT_EQ(c.label->alignment() & Qt::AlignHorizontal_Mask, c.alignment);
     }
-    EXPECT_TRUE(Box.ProductName->text().startsWith("Sumaro for Windows 1.31 "));
+    EXPECT_TRUE(Box.ProductName->text().startsWith(QStringLiteral("Sumaro for Windows %1 ").arg(SumwinVersion)));
     EXPECT_TRUE(Box.Version->text().startsWith('(') && Box.Version->text().endsWith(')'));
     EXPECT_FALSE(Box.Version->text().contains('@')) << "no made-up address";
     EXPECT_LE(Box.ProductName->geometry().bottom(), Box.Version->y());

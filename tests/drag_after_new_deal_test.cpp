@@ -6,6 +6,7 @@
 #include "drag_cursor_fixture.h"
 #include "drag_service.h"
 #include "menu_commands.h"
+#include "version.h"
 #include "window_test_access.h"
 
 #include <QAction>
@@ -58,7 +59,7 @@ TEST(DragAfterNewDealTest, NothingIsPlayedOnceTheCardIsGone)
         EXPECT_FALSE(drags->Dragging());
         EXPECT_EQ(std::memcmp(&dealt, &TForm1TestAccess::State(*form), sizeof dealt), 0)
             << "a card was played after the new deal";
-        EXPECT_EQ(form->windowTitle(), QStringLiteral("Sumaro for Win 1.31 /Max=13"));
+        EXPECT_EQ(form->windowTitle(), QString::fromStdString(WindowTitle(13)));
     }
 }
 

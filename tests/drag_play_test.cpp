@@ -7,6 +7,7 @@
 #include "drag_service.h"
 #include "engine_fixture.h"
 #include "shown_cursor.h"
+#include "version.h"
 #include "window_test_access.h"
 
 #include <QAction>
@@ -25,7 +26,7 @@
 
 namespace {
 
-const QString NormalTitle = QStringLiteral("Sumaro for Win 1.31 /Max=5");
+const QString NormalTitle = QString::fromStdString(WindowTitle(5));
 
 // The whole state in words, for comparing after a move.
 std::string Describe(const TGameState& state)
@@ -423,7 +424,7 @@ TEST(DragPlayTest, TheWinningDropShowsTheFinishedTableThenTheCongratulationThenA
         "shown \"Conglatulations !\" under the title Now dragging 5: card4 5 finish, Point:16, Rest:0, "
         "stock cell hidden, Back enabled",
         "closed: card4 5 finish, Point:16, Rest:0, stock cell hidden, Back enabled",
-        "title Sumaro for Win 1.31 /Max=5: card4 4 Next:3, Point:0, Rest:16, stock cell shown, Back disabled",
+        "title " + WindowTitle(5) + ": card4 4 Next:3, Point:0, Rest:16, stock cell shown, Back disabled",
     };
     EXPECT_EQ(log, expected);
     const TGame& game = table.Game().Game;

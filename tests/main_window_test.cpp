@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The main window as laid out: controls, fonts, colours, menu, size and icon.
+#include "version.h"
 #include "widget_fixture.h"
 #include "window_test_access.h"
 
@@ -313,7 +314,7 @@ TEST_F(MainWindowTest, OptionsAreReadFromTheCheckMarks)
 TEST_F(MainWindowTest, CreationDealsTheFirstGame)
 {
     EXPECT_EQ(Form1, &Form);
-    EXPECT_EQ(Form.windowTitle(), "Sumaro for Win 1.31 /Max=13");
+    EXPECT_EQ(Form.windowTitle(), QStringLiteral("Sumaro for Win %1 /Max=13").arg(SumwinVersion));
     const TGameState& state = TForm1TestAccess::State(Form);
     EXPECT_EQ(state.Game.MaxNumber, 13);
     EXPECT_EQ(state.Game.Stock.Count, 48);
@@ -351,7 +352,7 @@ TEST_F(MainWindowTest, DealingForAMaxNumberStartsAFullGameOfThatSize)
         EXPECT_EQ(state.Game.DiscardPiles[1].Count, 0);
         EXPECT_EQ(state.Game.Points, 0);
         EXPECT_FALSE(state.UndoAvailable);
-        EXPECT_EQ(Form.windowTitle().toStdString(), "Sumaro for Win 1.31 /Max=" + std::to_string(c.maxNumber));
+        EXPECT_EQ(Form.windowTitle().toStdString(), WindowTitle(c.maxNumber));
     }
 }
 

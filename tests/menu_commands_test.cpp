@@ -4,6 +4,7 @@
 #include "about_box.h"
 #include "help_viewer.h"
 #include "menu_commands.h"
+#include "version.h"
 #include "widget_fixture.h"
 #include "window_test_access.h"
 
@@ -123,7 +124,7 @@ TEST_F(MenuCommandsTest, EachCommandActsOnlyAsItShould)
             const TGame& game = TForm1TestAccess::State(form).Game;
             EXPECT_EQ(game.MaxNumber, n);
             EXPECT_EQ(game.StockSize, 4 * n - 4);
-            EXPECT_EQ(form.windowTitle(), QStringLiteral("Sumaro for Win 1.31 /Max=%1").arg(n));
+            EXPECT_EQ(form.windowTitle(), QString::fromStdString(WindowTitle(n)));
             EXPECT_EQ(Cell(form, "l_rest")->text(), QStringLiteral("Rest:%1").arg(game.Stock.Count));
         };
     };

@@ -2,6 +2,7 @@
 // The table-consistency check: each text is rebuilt from the rules of the
 // table, independently of the refresh code, and compared with the window.
 #include "table_check.h"
+#include "version.h"
 
 #include "window_test_access.h"
 
@@ -70,7 +71,7 @@ std::vector<std::string> TableMismatches(const TForm1& form, const std::optional
     TReport report;
 
     report.Text("the window title", form.windowTitle(),
-                draggedCard ? "Now dragging " + *draggedCard : "Sumaro for Win 1.31 /Max=" + std::to_string(n));
+                draggedCard ? "Now dragging " + *draggedCard : WindowTitle(n));
 
     const bool chojin = MenuItem(form, "Chojin1")->isChecked();
     if (chojin == MenuItem(form, "Sumaro1")->isChecked())

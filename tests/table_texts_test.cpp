@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Every text of the table after each kind of move, undo and new game.
 #include "engine_fixture.h"
+#include "version.h"
 #include "widget_fixture.h"
 #include "window_test_access.h"
 
@@ -88,7 +89,7 @@ TEST_F(TableTextsTest, ANewGameShowsItsStart)
                             {"tip1", c.tips[0]}, {"tip2", c.tips[1]}, {"tip3", c.tips[2]}, {"tip4", c.tips[3]},
                             {"sute1", ""}, {"sute2", ""}, {"sute3", ""}, {"sute4", ""},
                             {"l_point", "Point:0"}, {"l_rest", c.rest}, {"Back", "disabled"},
-                            {"title", "Sumaro for Win 1.31 /Max=" + std::to_string(c.n)}});
+                            {"title", WindowTitle(c.n)}});
         const TGame& game = Game().Game;
         EXPECT_EQ(shown.at("card5"), CardText(game, game.Stock.Top()));
         const QStringList info = Text("Info").split(' ');

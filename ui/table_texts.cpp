@@ -2,6 +2,8 @@
 // What the table shows for the game state, refreshed after each engine operation.
 #include "main_window.h"
 
+#include "version.h"
+
 #include <QPushButton>
 
 namespace {
@@ -70,7 +72,7 @@ void TForm1::ShowUndoState()
 
 void TForm1::ShowTitle()
 {
-    setWindowTitle(Counter("Sumaro for Win 1.31 /Max=", State.Game.MaxNumber));
+    setWindowTitle(QString::fromStdString(WindowTitle(State.Game.MaxNumber)));
 }
 
 void TForm1::ShowStartOfGame()

@@ -2,13 +2,14 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 # Builds the Debian package from a configured build tree into a temporary
 # directory and checks its contents, its control fields and what lintian says.
-# Usage: package_test.sh BUILD_DIR
+# Usage: package_test.sh BUILD_DIR VERSION
 set -euo pipefail
 build=$1
+version=$2
 out=$(mktemp -d /tmp/sumwin-package-XXXXXX)
 trap 'rm -rf "$out"' EXIT
 (cd "$build" && cpack -G DEB -B "$out") >"$out/cpack.log" 2>&1 || { cat "$out/cpack.log" >&2; exit 1; }
-deb=$out/sumwin_1.31_$(dpkg --print-architecture).deb
+deb=$out/sumwin_${version}_$(dpkg --print-architecture).deb
 [ -f "$deb" ] || { echo "FAILED: no $deb" >&2; cat "$out/cpack.log" >&2; exit 1; }
 
 failed=0
@@ -40,7 +41,7 @@ fi
 
 field() { dpkg-deb -f "$deb" "$1"; }
 [ "$(field Package)" = sumwin ] || fail "Package: $(field Package)"
-[ "$(field Version)" = 1.31 ] || fail "Version: $(field Version)"
+[ "$(field Version)" = "$version" ] || fail "Version: $(field Version)"
 [ "$(field Section)" = games ] || fail "Section: $(field Section)"
 [ -n "$(field Maintainer)" ] || fail "no Maintainer"
 [ -n "$(field Description)" ] || fail "no Description"
@@ -54,6 +55,11 @@ done
 dpkg-deb -x "$deb" "$out/root"
 head=$(zcat "$out/root/usr/share/doc/sumwin/changelog.gz" | head -n1)
 [[ $head == "sumwin ($(field Version)) "* ]] || fail "the changelog's latest entry is not $(field Version): $head"
+# The manual page and the software centre name the same version.
+title=$(zcat "$out/root/usr/share/man/man6/sumwin.6.gz" | grep -m1 '^\.TH')
+[[ $title == *"\"sumwin $version\""* ]] || fail "the manual page is not of $version: $title"
+release=$(grep -m1 -o '<release version="[^"]*"' "$out/root/usr/share/metainfo/sumwin.metainfo.xml")
+[ "$release" = "<release version=\"$version\"" ] || fail "the metainfo's latest release is not $version: $release"
 
 # Errors and warnings fail; what lintian only mentions as information is
 # listed in the README and left as it is.

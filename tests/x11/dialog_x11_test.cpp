@@ -2,6 +2,7 @@
 // The dialog and the Rule and Help commands in the built game, driven from the
 // keyboard and the mouse as a player does, read back from the X server.
 #include "colour_contrast.h"
+#include "version.h"
 #include "x11_session.h"
 
 #include <gtest/gtest.h>
@@ -34,7 +35,7 @@ const QPoint BarShaftRightEnd{8 + 81 - 18, 92 + 8};  // right of the thumb at it
 const QRect BarArea{8, 92, 81, 17};
 const QRect CancelArea{186, 87, 75, 25};
 
-std::string Title(int maxNumber) { return "Sumaro for Win 1.31 /Max=" + std::to_string(maxNumber); }
+std::string Title(int maxNumber) { return WindowTitle(maxNumber); }
 
 // One thing the player does in the dialog: a key by keysym name, perhaps with
 // a modifier held, or a left click.

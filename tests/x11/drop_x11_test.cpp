@@ -2,6 +2,7 @@
 // Drags of the built game against other windows: a window of another program
 // or the game's own help window over a discard row, with and without a window
 // manager, and the game's window unmapped by another client while a card is held.
+#include "version.h"
 #include "x11_session.h"
 
 #include <QImage>
@@ -37,7 +38,7 @@ QRect Row(int d) { return {48, 6 + 34 * (d - 1), 337, 20}; }
 const QRect Stock{48, 142, 24, 20};
 const QRect Table{0, 0, ClientWidth, ClientHeight};
 
-std::string NormalTitle(int n) { return "Sumaro for Win 1.31 /Max=" + std::to_string(n); }
+std::string NormalTitle(int n) { return WindowTitle(n); }
 
 // Another X client: a program of its own, beside the game and the test's TX11.
 class TOtherClient {

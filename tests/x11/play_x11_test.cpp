@@ -3,6 +3,7 @@
 // cursor the X server shows, and one whole game won with the mouse.
 #include "engine.h"
 #include "solver.h"
+#include "version.h"
 #include "x11_session.h"
 
 #include <QImage>
@@ -34,7 +35,7 @@ const QRect Back{328, 144, 57, 20};
 const QRect Bevel{36, 0, 6, 166};
 const QPoint Background{3, 50};
 
-std::string NormalTitle(int n) { return "Sumaro for Win 1.31 /Max=" + std::to_string(n); }
+std::string NormalTitle(int n) { return WindowTitle(n); }
 
 // A cursor image as the program hands it to the server: the resource's pixels
 // with the hot spot at x 15, y 8.

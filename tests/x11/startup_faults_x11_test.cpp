@@ -3,6 +3,7 @@
 // usable runtime directory, no display, a display named in several ways, a
 // help document that is missing, unreadable or hostile, the main window
 // destroyed by another program.
+#include "version.h"
 #include "x11_session.h"
 
 #include <gtest/gtest.h>
@@ -24,7 +25,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const std::string Title = "Sumaro for Win 1.31 /Max=13";
+const std::string Title = WindowTitle(13);
 
 class StartupFaultsX11Test : public ::testing::Test {
 protected:

@@ -1,7 +1,9 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 # Reads the running game's table as a screen reader does, over AT-SPI, while it
 # plays from the stock onto discard piles and a foundation with real X input.
-# Usage: table_atspi_client.py GAME_PID; exits non-zero with the differences found.
+# Usage: table_atspi_client.py GAME_PID, with the game's version in SUMWIN_VERSION;
+# exits non-zero with the differences found.
+import os
 import subprocess
 import sys
 import time
@@ -125,7 +127,7 @@ def main():
     pid = int(sys.argv[1])
     app = wait_for("the game on the accessibility bus", lambda: find_application(pid))
     frame = wait_for("the main window", lambda: app.get_child_at_index(0) if app.get_child_count() else None)
-    check("window name", frame.get_name(), "Sumaro for Win 1.31 /Max=13")
+    check("window name", frame.get_name(), f"Sumaro for Win {os.environ['SUMWIN_VERSION']} /Max=13")
     cells = controls(frame, {})
 
     # Text changes as a caching reader would learn of them.

@@ -3,6 +3,7 @@
 // copy per session, the ways it ends, and how it looks on scaled desktops and
 // under the desktop's styles.
 #include "colour_contrast.h"
+#include "version.h"
 #include "x11_session.h"
 
 
@@ -20,7 +21,7 @@ inline void PrintTo(const QSize& s, std::ostream* out) { *out << s.width() << "x
 
 namespace {
 
-const std::string Title = "Sumaro for Win 1.31 /Max=13";
+const std::string Title = WindowTitle(13);
 
 // Styles a desktop may impose; "" is Qt's own default.
 const char* const DesktopStyles[] = {"", "Adwaita-Dark", "Adwaita", "Windows"};
