@@ -55,9 +55,11 @@ done
 dpkg-deb -x "$deb" "$out/root"
 head=$(zcat "$out/root/usr/share/doc/sumwin/changelog.gz" | head -n1)
 [[ $head == "sumwin ($(field Version)) "* ]] || fail "the changelog's latest entry is not $(field Version): $head"
-# The manual page and the software centre name the same version.
-title=$(zcat "$out/root/usr/share/man/man6/sumwin.6.gz" | grep -m1 '^\.TH')
-[[ $title == *"\"sumwin $version\""* ]] || fail "the manual page is not of $version: $title"
+# The manual pages and the software centre name the same version.
+for page in sumwin sumwin-solve; do
+    title=$(zcat "$out/root/usr/share/man/man6/$page.6.gz" | grep -m1 '^\.TH')
+    [[ $title == *"\"sumwin $version\""* ]] || fail "the manual page $page.6 is not of $version: $title"
+done
 release=$(grep -m1 -o '<release version="[^"]*"' "$out/root/usr/share/metainfo/sumwin.metainfo.xml")
 [ "$release" = "<release version=\"$version\"" ] || fail "the metainfo's latest release is not $version: $release"
 
