@@ -2,6 +2,7 @@
 // The main window's layout, menu, options and start of play, and the Back button.
 #include "main_window.h"
 
+#include "keyboard_play.h"
 #include "table_accessibility.h"
 
 #include <QAction>
@@ -83,6 +84,7 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent)
     BuildTable();
     FormCreate();
     BindDragAndDrop();
+    KeyboardPlay = new TKeyboardPlay(*this);
 }
 
 TForm1::~TForm1()

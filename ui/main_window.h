@@ -11,6 +11,7 @@
 
 class QAction;
 class TDragService;
+class TKeyboardPlay;
 enum class TDragState;
 class QIcon;
 class QFrame;
@@ -52,6 +53,8 @@ private:
     // The widget tests' read-only view of the game and their hooks for setting
     // up a position; a friend, so the application's code cannot reach either.
     friend struct TForm1TestAccess;
+    // Keyboard play makes its moves through the mouse's own drop handlers.
+    friend class TKeyboardPlay;
 
     // The controls; each name is also the control's object name.
     QFrame* Bevel1;
@@ -108,6 +111,7 @@ private:
     void BindDragAndDrop();
 
     QWidget* Table = nullptr;
+    TKeyboardPlay* KeyboardPlay = nullptr;
 };
 
 extern TForm1* Form1;

@@ -5,6 +5,7 @@
 #include "table_label.h"
 
 #include <QHash>
+#include <QPointer>
 
 #include <algorithm>
 
@@ -30,10 +31,55 @@ const QHash<QString, QString>& CellRoles()
     return roles;
 }
 
+QPointer<TTableLabel>& Focused()
+{
+    static QPointer<TTableLabel> focused;
+    return focused;
+}
+
+// What the window says of a move: no widget, so nothing on screen changes.
+class TAnnouncement : public QObject {
+public:
+    explicit TAnnouncement(QWidget& window) : QObject(&window) {}
+    QString Message;
+};
+
+class TAnnouncementAccessible : public QAccessibleObject {
+public:
+    explicit TAnnouncementAccessible(TAnnouncement* announcement) : QAccessibleObject(announcement) {}
+
+    QAccessibleInterface* parent() const override
+    {
+        return QAccessible::queryAccessibleInterface(object()->parent());
+    }
+    int childCount() const override { return 0; }
+    QAccessibleInterface* child(int) const override { return nullptr; }
+    int indexOfChild(const QAccessibleInterface*) const override { return -1; }
+    QString text(QAccessible::Text t) const override
+    {
+        return t == QAccessible::Name ? static_cast<const TAnnouncement*>(object())->Message : QString();
+    }
+    QAccessible::Role role() const override { return QAccessible::Notification; }
+    QAccessible::State state() const override
+    {
+        QAccessible::State state;
+        state.readOnly = true;
+        return state;
+    }
+};
+
+QString& Announced()
+{
+    static QString last;
+    return last;
+}
+
 QAccessibleInterface* TableCellFactory(const QString&, QObject* object)
 {
     if (auto* label = qobject_cast<TTableLabel*>(object))
         return new TTableLabelAccessible(label);
+    if (auto* announcement = dynamic_cast<TAnnouncement*>(object))
+        return new TAnnouncementAccessible(announcement);
     return nullptr;
 }
 
@@ -52,6 +98,45 @@ void InstallTableAccessibility()
     }();
     (void)installed;
 }
+
+void SetFocusedCell(TTableLabel* cell)
+{
+    QPointer<TTableLabel>& focused = Focused();
+    const QPointer<TTableLabel> before = focused;
+    focused = cell;
+    if (!QAccessible::isActive())
+        return;
+    if (before && before != cell) {
+        QAccessible::State changed;
+        changed.focused = true;
+        QAccessibleStateChangeEvent lost(before.data(), changed);
+        QAccessible::updateAccessibility(&lost);
+    }
+    if (cell != nullptr) {
+        QAccessibleEvent gained(cell, QAccessible::Focus);
+        QAccessible::updateAccessibility(&gained);
+    }
+}
+
+TTableLabel* FocusedCell() { return Focused().data(); }
+
+void AnnounceToAssistiveTechnology(QWidget& window, const QString& message)
+{
+    Announced() = message;
+    TAnnouncement* announcement = nullptr;
+    for (QObject* child : window.children())
+        if ((announcement = dynamic_cast<TAnnouncement*>(child)) != nullptr)
+            break;
+    if (announcement == nullptr)
+        announcement = new TAnnouncement(window);
+    announcement->Message = message;
+    if (!QAccessible::isActive())
+        return;
+    QAccessibleEvent shown(announcement, QAccessible::ObjectShow);
+    QAccessible::updateAccessibility(&shown);
+}
+
+QString LastAnnouncement() { return Announced(); }
 
 TTableLabelAccessible::TTableLabelAccessible(TTableLabel* label)
     : QAccessibleWidget(label, QAccessible::StaticText)
@@ -79,6 +164,10 @@ QAccessible::State TTableLabelAccessible::state() const
     // is off; nobody can see it then, so it must not read as on screen.
     if (!state.invisible && widget()->visibleRegion().isEmpty())
         state.offscreen = true;
+    if (widget() == Focused().data()) {
+        state.focusable = true;
+        state.focused = true;
+    }
     return state;
 }
 

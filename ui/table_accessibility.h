@@ -43,6 +43,20 @@ private:
     QString Shown() const;
 };
 
+// The cell that the keyboard cursor is on, as assistive technology sees the
+// focus: it carries the focused state, and a focus event tells of each move.
+// Null when the cursor is hidden. Setting the same cell again tells it again,
+// as when the window comes back from a dialog.
+void SetFocusedCell(TTableLabel* cell);
+TTableLabel* FocusedCell();
+
+// Tells assistive technology what a move from the keyboard did, once: an
+// accessible notification of the window that appears with the message as
+// its name, which screen readers speak as it shows.
+void AnnounceToAssistiveTechnology(QWidget& window, const QString& message);
+// The last message told, for tests; empty before any.
+QString LastAnnouncement();
+
 // The role of a table cell by its object name; empty for any other name.
 QString TableCellRole(const QString& objectName);
 
