@@ -9,6 +9,7 @@
 #include "keyboard_play.h"
 #include "table_accessibility.h"
 #include "table_check.h"
+#include "version.h"
 #include "widget_fixture.h"
 #include "window_test_access.h"
 
@@ -139,7 +140,7 @@ public:
 // f1 complete; f2 needs 4, f3 needs 1, f4 needs 3. The stock's card is 4 and
 // row 2's card is 1; row 1 is empty.
 const char* const Table = "n 5 / stock 2 4 / d2 3 1 / f1 5";
-const QString NormalTitle = QStringLiteral("Sumaro for Win 1.31 /Max=5");
+const QString NormalTitle = QString::fromStdString(WindowTitle(5));
 
 struct TKeyCase {
     const char* Name;
