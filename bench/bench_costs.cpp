@@ -116,7 +116,7 @@ void Motion(benchmark::State& state, bool dragging)
     const unsigned long window = x.WaitForWindow(game.Pid());
     WaitUntil([&] { return Painted(x, window); }, 20000);
     const QRect outer = x.Geometry(window);
-    const int clientTop = outer.bottom() + 1 - 170;
+    const int clientTop = ClientOrigin(outer).y();
     const QPoint stock(outer.left() + 48 + 12, clientTop + 142 + 10);
     constexpr int Moves = 1000;
     for (auto _ : state) {

@@ -4,6 +4,8 @@
 // pixels, the shown cursor) read and driven through Xlib, XTest and XFixes.
 #pragma once
 
+#include "table_size.h"
+
 #include <QImage>
 #include <QRect>
 
@@ -23,9 +25,8 @@ bool WaitUntil(const std::function<bool()>& cond, int timeoutMs, int stepMs = 10
 constexpr int PatienceMs = 30000;
 
 // Without a window manager the game's X window is its menu bar above the
-// 398x170 client area, so the client area ends where the window ends.
-constexpr int ClientWidth = 398;
-constexpr int ClientHeight = 170;
+// client area, so the client area ends where the window ends.
+constexpr int ClientHeight = TableHeight;
 inline QPoint ClientOrigin(const QRect& outer) { return {outer.left(), outer.bottom() + 1 - ClientHeight}; }
 
 // A private Xvfb (no window manager) with its own runtime directory.

@@ -6,6 +6,7 @@
 
 #include "cursor_table.h"
 #include "drag_service.h"
+#include "table_size.h"
 
 #include <QFrame>
 #include <QLabel>
@@ -62,7 +63,7 @@ public:
         auto* client = new QWidget(this);
         client->setObjectName("client");
         setCentralWidget(client);
-        client->setFixedSize(398, 170);
+        client->setFixedSize(ClientWidth, TableHeight);
 
         Bevel = new QFrame(client);
         Bevel->setObjectName("Bevel1");

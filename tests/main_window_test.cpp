@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The main window as laid out: controls, fonts, colours, menu, size and icon.
+#include "table_size.h"
 #include "version.h"
 #include "widget_fixture.h"
 #include "window_test_access.h"
@@ -140,24 +141,24 @@ TEST_F(MainWindowTest, TheClientAreaIsFixedAndSwitchesHeightInPlace)
     Form.show();
     QApplication::processEvents();
     const int menuHeight = Control<QMenuBar>(Form, "MainMenu1")->height();
-    EXPECT_EQ(Table->geometry(), QRect(0, menuHeight, 398, 170));
+    EXPECT_EQ(Table->geometry(), QRect(0, menuHeight, ClientWidth, TableHeight));
     EXPECT_EQ(Form.minimumSize(), Form.maximumSize());
-    EXPECT_EQ(Form.size(), QSize(398, menuHeight + 170));
+    EXPECT_EQ(Form.size(), QSize(ClientWidth, menuHeight + TableHeight));
     // The Info box lies entirely outside the short client area and entirely inside the tall one.
     const TTableLabel* info = Cell(Form, "Info");
     EXPECT_TRUE(info->visibleRegion().isEmpty());
 
     Form.SetLineHint(true);
     QApplication::processEvents();
-    EXPECT_EQ(Table->size(), QSize(398, 280));
-    EXPECT_EQ(Form.size(), QSize(398, menuHeight + 280));
+    EXPECT_EQ(Table->size(), QSize(ClientWidth, LineHintHeight));
+    EXPECT_EQ(Form.size(), QSize(ClientWidth, menuHeight + LineHintHeight));
     EXPECT_EQ(Form.minimumSize(), Form.maximumSize());
     EXPECT_EQ(Form.pos(), QPoint(40, 30));
     EXPECT_EQ(info->visibleRegion(), QRegion(info->rect()));
 
     Form.SetLineHint(false);
     QApplication::processEvents();
-    EXPECT_EQ(Form.size(), QSize(398, menuHeight + 170));
+    EXPECT_EQ(Form.size(), QSize(ClientWidth, menuHeight + TableHeight));
     EXPECT_EQ(Form.pos(), QPoint(40, 30));
 }
 

@@ -4,6 +4,7 @@
 #include "about_box.h"
 #include "help_viewer.h"
 #include "menu_commands.h"
+#include "table_size.h"
 #include "version.h"
 #include "widget_fixture.h"
 #include "window_test_access.h"
@@ -150,7 +151,7 @@ TEST_F(MenuCommandsTest, EachCommandActsOnlyAsItShould)
         {"Line Hint", "InfoBox1", {}, Outcome::Kept, true,
          [](const TForm1& f) {
              EXPECT_TRUE(MenuItem(f, "InfoBox1")->isChecked());
-             EXPECT_EQ(f.centralWidget()->height(), 280);
+             EXPECT_EQ(f.centralWidget()->height(), LineHintHeight);
          }},
         {"HintBox", "HintBox1", {}, Outcome::Kept, true,
          [](const TForm1& f) {
@@ -207,7 +208,7 @@ TEST_F(MenuCommandsTest, TogglesGoBothWays)
     Item("InfoBox1")->trigger();
     Item("InfoBox1")->trigger();
     EXPECT_FALSE(Item("InfoBox1")->isChecked());
-    EXPECT_EQ(Form.centralWidget()->height(), 170);
+    EXPECT_EQ(Form.centralWidget()->height(), TableHeight);
     EXPECT_EQ(Form.geometry().topLeft(), corner) << "the window keeps its left and top edges";
 
     Item("HintBox1")->trigger();

@@ -2,8 +2,9 @@
 // The table-consistency check: each text is rebuilt from the rules of the
 // table, independently of the refresh code, and compared with the window.
 #include "table_check.h"
-#include "version.h"
 
+#include "table_size.h"
+#include "version.h"
 #include "window_test_access.h"
 
 #include <QAction>
@@ -131,7 +132,7 @@ std::vector<std::string> TableMismatches(const TForm1& form, const std::optional
 
     const int height = form.centralWidget()->height();
     const bool lineHint = MenuItem(form, "InfoBox1")->isChecked();
-    const int expectedHeight = lineHint ? 280 : 170;
+    const int expectedHeight = lineHint ? LineHintHeight : TableHeight;
     if (height != expectedHeight)
         report.Fault("the table is " + std::to_string(height) + " pixels high but Line Hint " +
                      (lineHint ? "on" : "off") + " makes it " + std::to_string(expectedHeight));

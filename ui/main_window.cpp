@@ -4,6 +4,7 @@
 
 #include "keyboard_play.h"
 #include "table_accessibility.h"
+#include "table_size.h"
 
 #include <QAction>
 #include <QApplication>
@@ -32,11 +33,6 @@ const QColor Silver(192, 192, 192);
 const QColor Yellow(255, 255, 0);
 const QColor White(255, 255, 255);
 const QColor Navy(0, 0, 128);
-
-constexpr int ClientWidth = 398;
-// The client area's height: the table, or with Line Hint the Info box below it too.
-constexpr int TableHeight = 170;
-constexpr int LineHintHeight = 280;
 
 // The layout gives a character height: the em height, that is ascent plus
 // descent less the internal leading. For a scalable face that is exactly the

@@ -24,6 +24,14 @@ QString Counter(const char* caption, int value)
     return QString::fromLatin1(caption) + QString::number(value);
 }
 
+// A foundation's tool-tip: the value it needs next, or that it is complete.
+QString FoundationTip(const TGame& game, int f)
+{
+    if (game.Foundations[f].Count == game.MaxNumber)
+        return QStringLiteral("finish");
+    return QStringLiteral("Next:") + QString::fromStdString(CardText(game, NextNeeded(game, f)));
+}
+
 }  // namespace
 
 QString TForm1::DiscardText(int d) const
@@ -80,8 +88,7 @@ void TForm1::ShowStartOfGame()
     const TGame& game = State.Game;
     StockLabel->setVisible(true);
     for (int i = 1; i <= 4; ++i)
-        FoundationLabels[i]->setToolTip(QString("Next:") +
-                                        QString::fromStdString(CardText(game, NextNeeded(game, i))));
+        FoundationLabels[i]->setToolTip(FoundationTip(game, i));
     for (int i = 1; i <= 4; ++i) {
         FoundationLabels[i]->setText(QString::fromStdString(CardText(game, i)));
         DiscardLabels[i]->setText(QString());
@@ -125,9 +132,7 @@ void TForm1::ShowMoveToFoundation(int source, int f)
     }
     const TFoundationPile& foundation = game.Foundations[f];
     FoundationLabels[f]->setText(QString::fromStdString(CardText(game, foundation.Top())));
-    FoundationLabels[f]->setToolTip(foundation.Count == game.MaxNumber
-                                        ? QString("finish")
-                                        : QString("Next:") + QString::fromStdString(CardText(game, NextNeeded(game, f))));
+    FoundationLabels[f]->setToolTip(FoundationTip(game, f));
     l_point->setText(Counter("Point:", game.Points));
     ShowUndoState();
     if (HintBoxOn())
@@ -144,7 +149,7 @@ void TForm1::ShowUndo(int source, int target)
         if (IsDiscardCode(source))
             DiscardLabels[source]->setText(DiscardText(source));
         FoundationLabels[f]->setText(QString::fromStdString(CardText(game, game.Foundations[f].Top())));
-        FoundationLabels[f]->setToolTip(QString("Next:") + QString::fromStdString(CardText(game, NextNeeded(game, f))));
+        FoundationLabels[f]->setToolTip(FoundationTip(game, f));
         l_point->setText(Counter("Point:", game.Points));
         if (HintBoxOn())
             RefreshHintBox();

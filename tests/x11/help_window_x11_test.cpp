@@ -73,7 +73,7 @@ TEST_F(HelpWindowX11Test, OpensInsideTheScreenBesideTheTable)
     };
     const Case cases[] = {
         {"the game at the screen's corner", {}, {0, 0}, 1},
-        {"the game at the screen's right edge", {}, {Screen.width() - 398, 100}, 1},
+        {"the game at the screen's right edge", {}, {Screen.width() - ClientWidth, 100}, 1},
         {"a desktop scaled twice", {"QT_SCALE_FACTOR=2"}, {0, 0}, 2},
     };
     for (const Case& c : cases) {
