@@ -1,0 +1,235 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Keyboard play on the built game in a real X session: whole games of both
+// rule types won with real key events alone, from the menus to the
+// congratulation.
+#include "engine.h"
+#include "solver.h"
+#include "version.h"
+#include "x11_session.h"
+
+#include <QImage>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <vector>
+
+// Last: Xlib's macros would clash with the names above.
+#include <X11/Xlib.h>
+
+namespace {
+
+constexpr int Timeout = PatienceMs;
+const std::string Dragging = "Now dragging ";
+const std::string DialogTitle = "Sumaro for Win DIALOG";
+
+QRect Row(int d) { return {48, 6 + 34 * (d - 1), 337, 20}; }
+const QRect Stock{48, 142, 24, 20};
+const QRect Rest{176, 146, 65, 16};
+const QRect Table{0, 0, ClientWidth, ClientHeight};
+const QRgb Silver = qRgb(192, 192, 192);
+
+void Save(const QImage& image, const std::string& name)
+{
+    if (const char* dir = std::getenv("SUMWIN_CAPTURE_DIR"))
+        image.scaled(image.size() * 3).save(QString::fromStdString(std::string(dir) + "/" + name + ".png"));
+}
+
+// The places of play by move code, in the Tab order a player learns from the
+// help: each row's foundation then its discard pile, and the stock last.
+const int TabOrder[] = {6, 1, 7, 2, 8, 3, 9, 4, 5};
+
+class KeyboardX11Test : public ::testing::TestWithParam<RuleType> {
+protected:
+    void SetUp() override
+    {
+        Game = std::make_unique<TProgram>(Server, SUMWIN_PROGRAM, std::vector<std::string>{Server.NoSessionBus()});
+        Window = X.WaitForWindow(Game->Pid());
+        ASSERT_NE(Window, 0u) << Game->Output();
+        Client = ClientOrigin(X.Geometry(Window));
+        ASSERT_TRUE(WaitUntil([&] { return Pixel(Row(1).center()) == qRgb(255, 255, 0); }, Timeout));
+        // What a window manager does for a new window: the keyboard goes to it.
+        Display* display = XOpenDisplay(Server.Display().c_str());
+        ASSERT_NE(display, nullptr);
+        XSetInputFocus(display, Window, RevertToParent, CurrentTime);
+        XCloseDisplay(display);
+        ASSERT_TRUE(WaitUntil([&] { return X.FocusedWindow() == Window; }, Timeout));
+    }
+
+    std::string Title() { return X.TextProperty(Window, "WM_NAME"); }
+    bool TitleIs(const std::string& title) { return WaitUntil([&] { return Title() == title; }, Timeout); }
+    QImage Shot(QRect place) { return X.Grab(place.translated(Client)); }
+    QRgb Pixel(QPoint point) { return X.Grab(QRect(Client + point, QSize(1, 1))).pixel(0, 0); }
+    unsigned long Dialog()
+    {
+        for (unsigned long w : X.WindowsOf(Game->Pid()))
+            if (X.TextProperty(w, "WM_NAME") == DialogTitle)
+                return w;
+        return 0;
+    }
+    bool PopupsGone()
+    {
+        return WaitUntil([&] { return X.WindowsOf(Game->Pid(), true, true).size() == 1; }, Timeout);
+    }
+    // A menu command by its accelerators: Alt and the menu's letter, then the item's letters.
+    void Menu(const char* menu, std::initializer_list<const char*> items)
+    {
+        X.KeyDown("Alt_L");
+        X.Tap(menu);
+        X.KeyUp("Alt_L");
+        ASSERT_TRUE(WaitUntil([&] { return X.WindowsOf(Game->Pid(), true, true).size() > 1; }, Timeout))
+            << "the menu did not open";
+        for (const char* item : items)
+            X.Tap(item);
+    }
+    // Waits until the window that must take the next keys has them.
+    bool Keyboard(unsigned long window)
+    {
+        return WaitUntil([&] { return X.FocusedWindow() == window; }, Timeout);
+    }
+
+    bool InPlay(int place) const
+    {
+        if (place == 4 && GetParam() == RuleType::Chojin)
+            return false;
+        return place != StockCode || Model.Game.Stock.Count > 0;
+    }
+    // Tabs the cursor to place the shorter way round, as the table orders them.
+    void CursorTo(int place)
+    {
+        std::vector<int> cycle;
+        for (int p : TabOrder)
+            if (InPlay(p) || p == Cursor)
+                cycle.push_back(p);
+        const auto index = [&](int p) { return static_cast<int>(std::find(cycle.begin(), cycle.end(), p) - cycle.begin()); };
+        const int size = static_cast<int>(cycle.size());
+        int forward = (index(place) - index(Cursor) + size) % size;
+        if (forward <= size / 2) {
+            for (; forward > 0; --forward)
+                X.Tap("Tab");
+        } else {
+            X.KeyDown("Shift_L");
+            for (int back = size - forward; back > 0; --back)
+                X.Tap("Tab");
+            X.KeyUp("Shift_L");
+        }
+        Cursor = place;
+    }
+
+    TXvfb Server;
+    TX11 X{Server.Display()};
+    std::unique_ptr<TProgram> Game;
+    unsigned long Window = 0;
+    QPoint Client;
+    TGameState Model{};
+    int Cursor = StockCode;
+};
+
+TEST_P(KeyboardX11Test, AWholeGameWonWithKeysAlone)
+{
+    const RuleType rule = GetParam();
+    const bool chojin = rule == RuleType::Chojin;
+    Save(X.SettledGrab(Table.translated(Client)), chojin ? "keys-none-yet-chojin" : "keys-none-yet");
+
+    if (chojin) {
+        Menu("r", {"t", "c"});
+        ASSERT_TRUE(PopupsGone());
+        ASSERT_TRUE(WaitUntil([&] { return Pixel(Row(4).center()) == Silver; }, Timeout)) << "row 4 still shows";
+    }
+    Menu("r", {"s"});
+    ASSERT_TRUE(PopupsGone());
+    // Rule > Max: the bar to its left end, 5, then Enter for OK.
+    Menu("r", {"m"});
+    ASSERT_TRUE(WaitUntil([&] { return Dialog() != 0; }, Timeout)) << "no max-number dialog";
+    ASSERT_TRUE(Keyboard(Dialog())) << "the dialog did not take the keyboard";
+    X.Tap("Tab");
+    for (int k = 0; k < 6; ++k)
+        X.Tap("Left");
+    X.Tap("Return");
+    const int n = 5;
+    ASSERT_TRUE(WaitUntil([&] { return Title() == WindowTitle(n) && Dialog() == 0; }, Timeout)) << Title();
+    ASSERT_TRUE(Keyboard(Window)) << "the keyboard did not come back to the table";
+
+    // The deal, card by card from the title, each card put on discard pile 1.
+    X.Tap("Down");  // the cursor shows, on the stock
+    std::vector<int> stock;
+    for (int k = 0; k < 4 * n - 4; ++k) {
+        X.Tap("space");
+        std::string title;
+        ASSERT_TRUE(WaitUntil([&] { return (title = Title()).rfind(Dragging, 0) == 0; }, Timeout))
+            << "card " << k + 1 << ": no card picked up from the stock";
+        stock.push_back(std::stoi(title.substr(Dragging.size())));
+        X.Tap("Tab");
+        X.Tap("Tab");
+        X.Tap("space");
+        ASSERT_TRUE(TitleIs(WindowTitle(n))) << "card " << k + 1 << " was not put down: " << Title();
+        if (k + 1 < 4 * n - 4) {
+            X.KeyDown("Shift_L");
+            X.Tap("Tab");
+            X.Tap("Tab");
+            X.KeyUp("Shift_L");
+        }
+    }
+    Cursor = 1;
+    ASSERT_TRUE(WaitUntil([&] { return Pixel(Stock.center()) == Silver; }, Timeout)) << "the stock did not empty";
+
+    // Game > Restart: the same deal from its start.
+    Menu("g", {"r"});
+    ASSERT_TRUE(PopupsGone());
+    ASSERT_TRUE(WaitUntil([&] { return Pixel(Stock.center()) != Silver; }, Timeout)) << "no restart";
+    const QImage restAtStart = X.SettledGrab(Rest.translated(Client));
+
+    std::string bottomFirst;
+    for (auto face = stock.rbegin(); face != stock.rend(); ++face)
+        bottomFirst += std::to_string(*face) + " ";
+    ASSERT_EQ(DealFromText(Model, n, bottomFirst), std::nullopt) << "the table showed no deal's cards";
+    const TSolution solution = Solve(Model.Game, rule);
+    ASSERT_EQ(solution.Result, TSolveResult::Won) << "no win found for a Regular Sort deal";
+
+    for (std::size_t k = 0; k < solution.Moves.size(); ++k) {
+        const TMove move = solution.Moves[k];
+        SCOPED_TRACE("move " + std::to_string(k + 1) + ": " + MoveText(Model.Game, move));
+        const TCardPile& source = move.FromStock() ? Model.Game.Stock : Model.Game.DiscardPiles[move.Source];
+        const std::string face = std::to_string(FaceNumber(Model.Game, source.Top()));
+        CursorTo(move.Source);
+        X.Tap("space");
+        // The window holds the card the engine has on top of that pile.
+        ASSERT_TRUE(TitleIs(Dragging + face)) << "picked up: " << Title();
+        CursorTo(move.Target);
+        ASSERT_NE(PlayMove(Model, rule, move), TMoveOutcome::Illegal);
+        X.Tap(k % 2 == 0 ? "space" : "Return");
+        if (k + 1 < solution.Moves.size()) {
+            ASSERT_TRUE(TitleIs(WindowTitle(n))) << "not put down: " << Title();
+            ASSERT_EQ(Dialog(), 0u) << "congratulated before the game was won";
+            if (move.FromStock() && Model.Game.Stock.Count == 0) {
+                EXPECT_TRUE(WaitUntil([&] { return Pixel(Stock.center()) == Silver; }, Timeout))
+                    << "the stock cell shows with the stock empty";
+            }
+            continue;
+        }
+        ASSERT_TRUE(WaitUntil([&] { return Dialog() != 0; }, Timeout)) << "no congratulation after the last move";
+        EXPECT_EQ(Title(), Dragging + std::to_string(n));
+        Save(X.Grab(X.Geometry(Dialog()).united(X.Geometry(Window))), chojin ? "keys-win-chojin" : "keys-win");
+    }
+    ASSERT_TRUE(Keyboard(Dialog()));
+    X.Tap("Return");
+    ASSERT_TRUE(WaitUntil([&] { return Dialog() == 0; }, Timeout)) << "Enter did not close the congratulation";
+    EXPECT_TRUE(TitleIs(WindowTitle(n)));
+    EXPECT_TRUE(WaitUntil([&] { return Shot(Rest) == restAtStart; }, Timeout)) << "no fresh deal after the win";
+    for (int d = 1; d <= (chojin ? 3 : 4); ++d)
+        EXPECT_TRUE(WaitUntil([&] { return Pixel(Row(d).center()) == qRgb(255, 255, 0); }, Timeout));
+    // The keyboard is the table's again, and play goes on there.
+    ASSERT_TRUE(Keyboard(Window));
+    X.Tap("Down");
+    X.Tap("space");
+    EXPECT_TRUE(WaitUntil([&] { return Title().rfind(Dragging, 0) == 0; }, Timeout)) << "no pick-up after the win";
+    Save(X.Grab(Table.translated(Client)), chojin ? "keys-holding-chojin" : "keys-holding");
+}
+
+INSTANTIATE_TEST_SUITE_P(BothRuleTypes, KeyboardX11Test, ::testing::Values(RuleType::Standard, RuleType::Chojin),
+                         [](const auto& test) { return test.param == RuleType::Chojin ? "Chojin" : "Sumaro"; });
+
+}  // namespace
