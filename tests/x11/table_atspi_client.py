@@ -1,6 +1,7 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 # Reads the running game's table as a screen reader does, over AT-SPI, while it
-# plays from the stock onto discard piles and a foundation with real X input.
+# plays from the stock onto discard piles and a foundation with real X input,
+# then follows the keyboard cursor and hears keyboard moves told.
 # Usage: table_atspi_client.py GAME_PID, with the game's version in SUMWIN_VERSION;
 # exits non-zero with the differences found.
 import os
@@ -123,6 +124,76 @@ def read_table(cells, expected, when):
             check(f"{when}: {name} enabled", "enabled" in states(node), enabled)
 
 
+def key(*names):
+    """Real X key events, to whichever window has the keyboard."""
+    for name in names:
+        subprocess.run(["xdotool", "key", name], check=True)
+
+
+def play_by_keys(pid, frame, cells):
+    """Follows the keyboard cursor over the nine places, then hears a move and
+    an illegal put-down told, as a screen reader hears them."""
+    # A window manager gives a new window the keyboard; there is none here.
+    window = subprocess.run(["xdotool", "search", "--pid", str(pid), "--name", "^Sumaro for Win .*/Max="],
+                            check=True, capture_output=True, text=True).stdout.split()[0]
+    subprocess.run(["xdotool", "windowfocus", "--sync", window], check=True)
+
+    focused = []
+    focus_listener = Atspi.EventListener.new(
+        lambda event: focused.append(event.source.get_name()) if event.detail1 else None)
+    focus_listener.register("object:state-changed:focused")
+    told = []
+    told_listener = Atspi.EventListener.new(
+        lambda event: told.append(event.source.get_name())
+        if event.detail1 and event.source.get_role() == Atspi.Role.NOTIFICATION else None)
+    told_listener.register("object:state-changed:showing")
+
+    def heard(what, condition):
+        return wait_for(what, lambda: next((m for m in told if condition(m)), None))
+
+    # Tab shows the cursor on the stock, then goes round in reading order.
+    order = ["Stock"] + [name for i in range(1, 5) for name in (f"Foundation {i}", f"Discard pile {i}")]
+    for name in order:
+        focused.clear()
+        told.clear()
+        key("Tab")
+        wait_for(f"the focus on {name}", lambda: name in focused)
+        node = cells[name]
+        check(f"{name} focused", node.get_state_set().contains(Atspi.StateType.FOCUSED), True)
+        text = shown_text(node)
+        expected = {"Stock": f"{text}, {shown_text(cells['Rest'])}"}.get(
+            name, f"{text}, {node.get_description()}" if name.startswith("Foundation")
+            else text.strip() or "empty")
+        check(f"what the cursor tells of {name}", heard(f"what {name} shows", lambda m: True), expected)
+
+    # The stock's card onto discard pile 1: picked up, put down, both told.
+    rest = int(shown_text(cells["Rest"]).split(":")[1])
+    card = shown_text(cells["Stock"])
+    told.clear()
+    key("Tab", "space")
+    heard("the pick-up", lambda m: m == f"Picked up {card} from Stock")
+    check("title while a card is held", frame.get_name(), f"Now dragging {card}")
+    key("Tab", "Tab", "space")
+    heard("the move", lambda m: m == f"{card} onto Discard pile 1")
+    wait_for("the move on the table", lambda: shown_text(cells["Rest"]) == f"Rest:{rest - 1}")
+    check("discard pile 1's top card", shown_text(cells["Discard pile 1"]).split()[0], card)
+
+    # The next card onto a foundation that does not need it: nothing moves, and it is said.
+    card = shown_text(cells["Stock"])
+    wrong = next(f for f in range(1, 5) if cells[f"Foundation {f}"].get_description() != f"Next:{card}")
+    told.clear()
+    key("shift+Tab", "shift+Tab", "space")
+    heard("the second pick-up", lambda m: m.startswith(f"Picked up {card}"))
+    key(*["shift+Tab"] * (2 * (5 - wrong)), "space")
+    heard("the illegal put-down", lambda m: m.startswith(f"{card} cannot go onto Foundation {wrong}"))
+    wait_for("the normal title", lambda: frame.get_name() == f"Sumaro for Win {os.environ['SUMWIN_VERSION']} /Max=13")
+    check("stock count after the illegal put-down", shown_text(cells["Rest"]), f"Rest:{rest - 1}")
+    check("stock card after the illegal put-down", shown_text(cells["Stock"]), card)
+
+    focus_listener.deregister("object:state-changed:focused")
+    told_listener.deregister("object:state-changed:showing")
+
+
 def main():
     pid = int(sys.argv[1])
     app = wait_for("the game on the accessibility bus", lambda: find_application(pid))
@@ -210,6 +281,8 @@ def main():
     for item in ("Line Hint", "HintBox"):
         check(f"menu item {item} checked", "checked" in states(cells[item]), True)
     check("Line Hint box shown", arrives(("Line Hint box", "object:state-changed:showing", 1), showing), True)
+
+    play_by_keys(pid, frame, cells)
 
     # Leave the way a player does, so the game's own shutdown runs.
     press(cells["Exit"])
