@@ -72,22 +72,22 @@ void StartUp(benchmark::State& state, const char* program)
     long peakKiB = 0;
     for (auto _ : state) {
         const auto start = std::chrono::steady_clock::now();
-        TProgram game(Server(), program, Env());
+        const auto game = Server().Start(program, Env());
         unsigned long window = 0;
         WaitUntil(
             [&] {
                 if (!window)
-                    window = x.WaitForWindow(game.Pid(), 0);
+                    window = x.WaitForWindow(game->Pid(), 0);
                 return window && Painted(x, window);
             },
             20000, 1);
         const auto end = std::chrono::steady_clock::now();
         state.SetIterationTime(std::chrono::duration<double>(end - start).count());
         WaitUntil([] { return false; }, 300);
-        peakKiB = StatusKiB(game.Pid(), "VmHWM:");
+        peakKiB = StatusKiB(game->Pid(), "VmHWM:");
         state.counters["peak_rss_MiB"] = static_cast<double>(peakKiB) / 1024.0;
-        game.Kill(SIGTERM);
-        game.WaitExit(5000);
+        game->Signal(SIGTERM);
+        game->Wait(std::chrono::milliseconds(5000));
     }
 }
 
@@ -95,14 +95,14 @@ void Idle(benchmark::State& state)
 {
     TX11 x(Server().Display());
     for (auto _ : state) {
-        TProgram game(Server(), SUMWIN_PROGRAM, Env());
-        const unsigned long window = x.WaitForWindow(game.Pid());
+        const auto game = Server().Start(SUMWIN_PROGRAM, Env());
+        const unsigned long window = x.WaitForWindow(game->Pid());
         WaitUntil([&] { return Painted(x, window); }, 20000);
         WaitUntil([] { return false; }, 1000);
-        const long before = CpuTicks(game.Pid());
+        const long before = CpuTicks(game->Pid());
         WaitUntil([] { return false; }, 30000, 100);
         state.counters["idle_cpu_ms_per_30s"] =
-            static_cast<double>(CpuTicks(game.Pid()) - before) * 1000.0 / static_cast<double>(sysconf(_SC_CLK_TCK));
+            static_cast<double>(CpuTicks(game->Pid()) - before) * 1000.0 / static_cast<double>(sysconf(_SC_CLK_TCK));
     }
 }
 
@@ -112,8 +112,8 @@ void Idle(benchmark::State& state)
 void Motion(benchmark::State& state, bool dragging)
 {
     TX11 x(Server().Display());
-    TProgram game(Server(), SUMWIN_PROGRAM, Env());
-    const unsigned long window = x.WaitForWindow(game.Pid());
+    const auto game = Server().Start(SUMWIN_PROGRAM, Env());
+    const unsigned long window = x.WaitForWindow(game->Pid());
     WaitUntil([&] { return Painted(x, window); }, 20000);
     const QRect outer = x.Geometry(window);
     const int clientTop = ClientOrigin(outer).y();
@@ -125,14 +125,14 @@ void Motion(benchmark::State& state, bool dragging)
             x.Press(1);
         x.Sync();
         WaitUntil([] { return false; }, 100);
-        const long before = CpuTicks(game.Pid());
+        const long before = CpuTicks(game->Pid());
         for (int i = 0; i < Moves; ++i) {
             x.MoveTo(outer.left() + 10 + (i * 7) % 380, clientTop + 5 + (i * 13) % 160);
             x.Sync();
             WaitUntil([] { return false; }, 2, 1);
         }
         WaitUntil([] { return false; }, 200);
-        const long ticks = CpuTicks(game.Pid()) - before;
+        const long ticks = CpuTicks(game->Pid()) - before;
         x.MoveTo(stock.x(), stock.y());
         if (dragging)
             x.Release(1);

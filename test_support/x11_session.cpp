@@ -7,23 +7,15 @@
 #include <X11/extensions/XTest.h>
 #include <X11/extensions/Xfixes.h>
 
-#include <fcntl.h>
-#include <poll.h>
 #include <signal.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <cstdlib>
-#include <cstring>
-#include <fstream>
+#include <filesystem>
 #include <map>
-#include <sstream>
 #include <stdexcept>
 #include <thread>
-
-extern char** environ;
 
 bool WaitUntil(const std::function<bool()>& cond, int timeoutMs, int stepMs)
 {
@@ -47,74 +39,52 @@ std::string MakeTempDir(const char* pattern)
     return path;
 }
 
-void RemoveTree(const std::string& path)
-{
-    if (path.empty())
-        return;
-    const std::string command = "rm -rf '" + path + "'";
-    if (std::system(command.c_str()) != 0) {
-        // Leftovers in the temporary directory harm nothing.
-    }
-}
-
-int ExitCodeOf(int status) { return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status); }
-
 }  // namespace
 
-TXvfb::TXvfb(int width, int height)
+TXvfb::TXvfb(int width, int height) : Runtime(MakeTempDir("sumwin-x11-XXXXXX"))
 {
-    Runtime = MakeTempDir("sumwin-x11-XXXXXX");
     chmod(Runtime.c_str(), 0700);
-    int fds[2];
-    if (pipe(fds) != 0)
-        throw std::runtime_error("pipe failed");
     const std::string screen = std::to_string(width) + "x" + std::to_string(height) + "x24";
-    const std::string fd = std::to_string(fds[1]);
-    Pid = fork();
-    if (Pid == 0) {
-        close(fds[0]);
-        const int devnull = open("/dev/null", O_RDWR);
-        dup2(devnull, 0);
-        dup2(devnull, 1);
-        dup2(devnull, 2);
-        execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", screen.c_str(), "-noreset", "-nolisten",
-               "tcp", static_cast<char*>(nullptr));
-        _exit(127);
-    }
-    close(fds[1]);
+    // The server writes its display number, once it listens, to its standard output.
+    TChildOptions options;
+    options.Err = TOutput::Null();
+    Server = std::make_unique<TChild>(
+        std::vector<std::string>{"Xvfb", "-displayfd", "1", "-screen", "0", screen, "-noreset", "-nolisten", "tcp"},
+        options);
     std::string number;
-    pollfd pfd{fds[0], POLLIN, 0};
-    while (poll(&pfd, 1, PatienceMs) > 0) {
-        char c;
-        if (read(fds[0], &c, 1) != 1 || c == '\n')
-            break;
-        number.push_back(c);
-    }
-    close(fds[0]);
-    if (number.empty())
+    WaitUntil(
+        [&] {
+            number = Server->Out();
+            return number.find('\n') != std::string::npos || !Server->Running();
+        },
+        PatienceMs, 5);
+    if (number.find('\n') == std::string::npos) {
+        Server.reset();
+        std::filesystem::remove_all(Runtime);
         throw std::runtime_error("Xvfb did not start");
-    DisplayName = ":" + number;
+    }
+    DisplayName = ":" + number.substr(0, number.find('\n'));
 }
 
 TXvfb::~TXvfb()
 {
-    if (Pid > 0) {
-        kill(Pid, SIGTERM);
-        int status;
-        waitpid(Pid, &status, 0);
-    }
-    RemoveTree(Runtime);
+    // Asked to end, so that it removes its socket and lock file.
+    Server->Signal(SIGTERM);
+    Server->Wait(Patience);
+    Server.reset();
+    std::error_code ignored;  // leftovers in the temporary directory harm nothing
+    std::filesystem::remove_all(Runtime, ignored);
 }
 
-TProgram::TProgram(const TXvfb& x, const std::string& path, const std::vector<std::string>& extraEnv,
-                   const std::vector<std::string>& args)
+std::unique_ptr<TChild> TXvfb::Start(const std::string& path, const std::vector<std::string>& extraEnv,
+                                     const std::vector<std::string>& args) const
 {
     std::map<std::string, std::string> env;
     for (const char* keep : {"PATH", "HOME", "USER", "ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS"})
         if (const char* value = std::getenv(keep))
             env[keep] = value;
-    env["DISPLAY"] = x.Display();
-    env["XDG_RUNTIME_DIR"] = x.RuntimeDir();
+    env["DISPLAY"] = DisplayName;
+    env["XDG_RUNTIME_DIR"] = Runtime;
     env["LANG"] = "C.UTF-8";
     env["QT_QPA_PLATFORM"] = "xcb";
     for (const std::string& entry : extraEnv) {
@@ -126,72 +96,14 @@ TProgram::TProgram(const TXvfb& x, const std::string& path, const std::vector<st
         else
             env[name] = value;
     }
-    std::vector<std::string> envStrings;
+    TChildOptions options;
+    options.Environment.emplace();
     for (const auto& [name, value] : env)
-        envStrings.push_back(name + "=" + value);
-    std::vector<char*> envp;
-    for (std::string& s : envStrings)
-        envp.push_back(s.data());
-    envp.push_back(nullptr);
-    std::vector<std::string> argStrings{path};
-    argStrings.insert(argStrings.end(), args.begin(), args.end());
-    std::vector<char*> argv;
-    for (std::string& s : argStrings)
-        argv.push_back(s.data());
-    argv.push_back(nullptr);
-
-    OutputFile = x.RuntimeDir() + "/output-" + std::to_string(getpid()) + "-" +
-                 std::to_string(reinterpret_cast<std::uintptr_t>(this)) + ".txt";
-    ProcessId = fork();
-    if (ProcessId == 0) {
-        const int out = open(OutputFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        const int devnull = open("/dev/null", O_RDONLY);
-        dup2(devnull, 0);
-        dup2(out, 1);
-        dup2(out, 2);
-        execve(path.c_str(), argv.data(), envp.data());
-        _exit(127);
-    }
-}
-
-TProgram::~TProgram()
-{
-    if (Running()) {
-        kill(ProcessId, SIGKILL);
-        WaitExit(PatienceMs);
-    }
-    unlink(OutputFile.c_str());
-}
-
-std::optional<int> TProgram::WaitExit(int timeoutMs)
-{
-    if (ExitCode)
-        return ExitCode;
-    WaitUntil(
-        [&] {
-            int status;
-            if (waitpid(ProcessId, &status, WNOHANG) == ProcessId)
-                ExitCode = ExitCodeOf(status);
-            return ExitCode.has_value();
-        },
-        timeoutMs, 5);
-    return ExitCode;
-}
-
-bool TProgram::Running() { return !WaitExit(0).has_value(); }
-
-void TProgram::Kill(int signal)
-{
-    if (Running())
-        kill(ProcessId, signal);
-}
-
-std::string TProgram::Output() const
-{
-    std::ifstream in(OutputFile);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
+        options.Environment->push_back(name + "=" + value);
+    options.Err = TOutput::SameAsOut();
+    std::vector<std::string> argv{path};
+    argv.insert(argv.end(), args.begin(), args.end());
+    return std::make_unique<TChild>(argv, options);
 }
 
 QImage TCursorImage::ToImage() const
@@ -252,6 +164,8 @@ long CardinalProperty(Display* dpy, Window window, const char* name, long missin
 }
 
 }  // namespace
+
+unsigned long TX11::Root() { return DefaultRootWindow(Dpy); }
 
 std::vector<unsigned long> TX11::WindowsOf(pid_t pid, bool viewableOnly, bool withPopups)
 {
@@ -340,6 +254,12 @@ std::vector<long> TX11::Property32(unsigned long window, const char* name)
 void TX11::MoveWindow(unsigned long window, int x, int y)
 {
     XMoveWindow(Dpy, window, x, y);
+    XSync(Dpy, False);
+}
+
+void TX11::Focus(unsigned long window)
+{
+    XSetInputFocus(Dpy, window, RevertToParent, CurrentTime);
     XSync(Dpy, False);
 }
 
@@ -465,6 +385,39 @@ void TX11::SetResources(const std::string& resources)
 {
     XChangeProperty(Dpy, DefaultRootWindow(Dpy), XA_RESOURCE_MANAGER, XA_STRING, 8, PropModeReplace,
                     reinterpret_cast<const unsigned char*>(resources.data()), static_cast<int>(resources.size()));
+    XSync(Dpy, False);
+}
+
+unsigned long TX11::CreateWindow(const QRect& rect, unsigned long rgb)
+{
+    const Window w =
+        XCreateSimpleWindow(Dpy, DefaultRootWindow(Dpy), rect.x(), rect.y(), static_cast<unsigned>(rect.width()),
+                            static_cast<unsigned>(rect.height()), 0, 0, rgb);
+    XStoreName(Dpy, w, "another program");
+    XSizeHints hints{};
+    hints.flags = USPosition | USSize;
+    hints.x = rect.x();
+    hints.y = rect.y();
+    hints.width = rect.width();
+    hints.height = rect.height();
+    XSetWMNormalHints(Dpy, w, &hints);
+    Atom above = XInternAtom(Dpy, "_NET_WM_STATE_ABOVE", False);
+    XChangeProperty(Dpy, w, XInternAtom(Dpy, "_NET_WM_STATE", False), XA_ATOM, 32, PropModeReplace,
+                    reinterpret_cast<unsigned char*>(&above), 1);
+    XMapRaised(Dpy, w);
+    XSync(Dpy, False);
+    return w;
+}
+
+void TX11::Unmap(unsigned long window)
+{
+    XUnmapWindow(Dpy, window);
+    XSync(Dpy, False);
+}
+
+void TX11::Map(unsigned long window)
+{
+    XMapWindow(Dpy, window);
     XSync(Dpy, False);
 }
 

@@ -4,6 +4,7 @@
 // pixels, the shown cursor) read and driven through Xlib, XTest and XFixes.
 #pragma once
 
+#include "child_process.h"
 #include "table_size.h"
 
 #include <QImage>
@@ -11,9 +12,10 @@
 
 #include <sys/types.h>
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
-#include <optional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -23,6 +25,7 @@ bool WaitUntil(const std::function<bool()>& cond, int timeoutMs, int stepMs = 10
 // How long a wait for something that must happen may take: far beyond what a
 // loaded two-core machine under the sanitizers needs, so only a fault reaches it.
 constexpr int PatienceMs = 30000;
+constexpr std::chrono::milliseconds Patience{PatienceMs};
 
 // Without a window manager the game's X window is its menu bar above the
 // client area, so the client area ends where the window ends.
@@ -44,36 +47,17 @@ public:
     // from autolaunching one that would outlive the test.
     std::string NoSessionBus() const { return "DBUS_SESSION_BUS_ADDRESS=unix:path=" + Runtime + "/no-bus"; }
 
+    // A program started in the session with a clean environment, standard
+    // output and error captured together; killed when destroyed. extraEnv
+    // holds "NAME=value" entries that override the defaults; "NAME=" with
+    // nothing after it removes NAME.
+    std::unique_ptr<TChild> Start(const std::string& path, const std::vector<std::string>& extraEnv = {},
+                                  const std::vector<std::string>& args = {}) const;
+
 private:
-    pid_t Pid = -1;
-    std::string DisplayName;
     std::string Runtime;
-};
-
-// A program started in the session with a clean environment; killed when destroyed.
-class TProgram {
-public:
-    // extraEnv holds "NAME=value" entries that override the defaults; "NAME="
-    // with nothing after it removes NAME.
-    TProgram(const TXvfb& x, const std::string& path, const std::vector<std::string>& extraEnv = {},
-             const std::vector<std::string>& args = {});
-    ~TProgram();
-    TProgram(const TProgram&) = delete;
-    TProgram& operator=(const TProgram&) = delete;
-
-    pid_t Pid() const { return ProcessId; }
-    // The exit code once the process has ended, or nothing on time-out. A
-    // process ended by a signal gives 128 + the signal number.
-    std::optional<int> WaitExit(int timeoutMs);
-    bool Running();
-    void Kill(int signal);
-    // What the program wrote to standard output and standard error so far.
-    std::string Output() const;
-
-private:
-    pid_t ProcessId = -1;
-    std::optional<int> ExitCode;
-    std::string OutputFile;
+    std::unique_ptr<TChild> Server;
+    std::string DisplayName;
 };
 
 struct TCursorImage {
@@ -98,6 +82,7 @@ public:
     TX11(const TX11&) = delete;
     TX11& operator=(const TX11&) = delete;
 
+    unsigned long Root();
     // Top-level windows of a process (by _NET_WM_PID); popups excluded unless asked.
     std::vector<unsigned long> WindowsOf(pid_t pid, bool viewableOnly = true, bool withPopups = false);
     // The process's first viewable top-level window that is no popup, or 0 on time-out.
@@ -108,12 +93,15 @@ public:
     // WM_CLASS gives "instance/class".
     std::string TextProperty(unsigned long window, const char* name);
     // The values of a property of format 32, whatever its type (WM_NORMAL_HINTS,
-    // _MOTIF_WM_HINTS, WM_TRANSIENT_FOR, ...); empty when it is missing.
+    // _MOTIF_WM_HINTS, WM_TRANSIENT_FOR, _NET_CLIENT_LIST of the Root(), ...);
+    // empty when it is missing.
     std::vector<long> Property32(unsigned long window, const char* name);
     // Outer rectangle of the X window in root coordinates.
     QRect Geometry(unsigned long window);
     // Moves a top-level window as a window manager would for the user.
     void MoveWindow(unsigned long window, int x, int y);
+    // Gives a window the keyboard focus, as a window manager does for a new window.
+    void Focus(unsigned long window);
     // The window that has the keyboard focus; 0 for none, 1 for pointer-root.
     unsigned long FocusedWindow();
     // What a person sees in that rectangle of the screen.
@@ -142,6 +130,15 @@ public:
     // The desktop's X resources, as xrdb sets them ("Xft.dpi:\t192\n"); read by
     // programs started afterwards.
     void SetResources(const std::string& resources);
+
+    // A plain window of one colour of this connection's own, mapped on top at
+    // rect: another program's window when the connection is not the test's.
+    // A window manager is asked to keep it there and above the others, even
+    // above a window raised by a click.
+    unsigned long CreateWindow(const QRect& rect, unsigned long rgb);
+    // Unmaps or maps any client's window, as another program may.
+    void Unmap(unsigned long window);
+    void Map(unsigned long window);
 
     // The window manager's close request (WM_DELETE_WINDOW).
     void RequestClose(unsigned long window);

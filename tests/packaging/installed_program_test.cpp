@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The game as installed into a prefix (SUMWIN_INSTALL_PREFIX): the theme icons,
 // the window class the desktop entry promises, and help read from the prefix.
-#include "x11_session.h"
+#include "game_x11_fixture.h"
 
 #include <QImage>
 
@@ -18,8 +18,6 @@
 namespace {
 
 namespace fs = std::filesystem;
-
-const std::string HelpTitle = "Sumaro for Windows Help";
 
 fs::path Prefix()
 {
@@ -76,60 +74,12 @@ TEST(InstalledIcons, EveryThemeSizeRepeatsEachPixelOfTheMainIcon)
     }
 }
 
-class InstalledProgramTest : public ::testing::Test {
+class InstalledProgramTest : public GameX11Test {
 protected:
-    void SetUp() override { ASSERT_FALSE(Prefix().empty()) << "SUMWIN_INSTALL_PREFIX is not set"; }
-
     // Started as the desktop entry's Exec line would find it on the prefix's PATH.
-    std::unique_ptr<TProgram> Start()
-    {
-        return std::make_unique<TProgram>(
-            Server, (Prefix() / "games/sumwin").string(),
-            std::vector<std::string>{"DBUS_SESSION_BUS_ADDRESS=unix:path=" + Server.RuntimeDir() + "/no-bus"});
-    }
+    InstalledProgramTest() { GameProgram = (Prefix() / "games/sumwin").string(); }
 
-    // Help > Index through the menu bar. A click opens the first menu; moving
-    // along the bar then opens each menu in turn, and the third is "&Help",
-    // whose first item is "&Index".
-    void ChooseHelpIndex(pid_t pid, unsigned long window)
-    {
-        const QRect outer = X.Geometry(window);
-        // Where the one open menu lies; empty while none or several are shown.
-        const auto openMenu = [&] {
-            const auto shown = X.WindowsOf(pid, true, true);
-            return shown.size() == 2 ? X.Geometry(OtherWindow(shown, window)) : QRect();
-        };
-        X.Click(outer.left() + 15, outer.top() + 8);
-        QRect menu;
-        ASSERT_TRUE(WaitUntil([&] { return !(menu = openMenu()).isEmpty(); }, PatienceMs)) << "no Game menu";
-        std::vector<int> menuLefts{menu.left()};
-        for (int x = 15; x < outer.width() && menuLefts.size() < 3; x += 6) {
-            X.MoveTo(outer.left() + x, outer.top() + 8);
-            if (WaitUntil([&] { return !(menu = openMenu()).isEmpty() && menu.left() != menuLefts.back(); }, 150))
-                menuLefts.push_back(menu.left());
-        }
-        ASSERT_EQ(menuLefts.size(), 3u) << "no Help menu";
-        X.Click(menu.left() + 20, menu.top() + 10);
-    }
-
-    static unsigned long OtherWindow(const std::vector<unsigned long>& windows, unsigned long main)
-    {
-        for (const unsigned long w : windows)
-            if (w != main)
-                return w;
-        return 0;
-    }
-
-    unsigned long HelpWindow(pid_t pid)
-    {
-        for (const unsigned long w : X.WindowsOf(pid))
-            if (X.TextProperty(w, "WM_NAME") == HelpTitle)
-                return w;
-        return 0;
-    }
-
-    TXvfb Server;
-    TX11 X{Server.Display()};
+    void SetUp() override { ASSERT_FALSE(Prefix().empty()) << "SUMWIN_INSTALL_PREFIX is not set"; }
 };
 
 TEST_F(InstalledProgramTest, TheWindowClassLeadsToTheDesktopEntry)
@@ -141,25 +91,21 @@ TEST_F(InstalledProgramTest, TheWindowClassLeadsToTheDesktopEntry)
     EXPECT_EQ(entry["Exec"], "sumwin");
     EXPECT_EQ(entry["Icon"], "sumwin");
 
-    auto game = Start();
-    const unsigned long window = X.WaitForWindow(game->Pid());
-    ASSERT_NE(window, 0u) << game->Output();
+    ASSERT_NO_FATAL_FAILURE(StartGame());
     // Desktops match StartupWMClass against the class, and the instance
     // against the entry's file name.
-    EXPECT_EQ(X.TextProperty(window, "WM_CLASS"), "sumwin/" + entry["StartupWMClass"]);
+    EXPECT_EQ(X.TextProperty(Main, "WM_CLASS"), "sumwin/" + entry["StartupWMClass"]);
     EXPECT_EQ(entryPath.stem().string(), "sumwin");
 }
 
 TEST_F(InstalledProgramTest, HelpIndexOpensTheDocumentOfThePrefix)
 {
-    auto game = Start();
-    const unsigned long window = X.WaitForWindow(game->Pid());
-    ASSERT_NE(window, 0u) << game->Output();
-    ChooseHelpIndex(game->Pid(), window);
+    ASSERT_NO_FATAL_FAILURE(StartGame());
+    ASSERT_NO_FATAL_FAILURE(ClickHelpIndex());
     unsigned long help = 0;
-    ASSERT_TRUE(WaitUntil([&] { return (help = HelpWindow(game->Pid())) != 0; }, PatienceMs))
-        << "no help window\n" << game->Output();
-    EXPECT_TRUE(X.Viewable(window));
+    ASSERT_TRUE(WaitUntil([&] { return (help = WindowTitled(HelpTitle)) != 0; }, PatienceMs))
+        << "no help window\n" << Game->Output();
+    EXPECT_TRUE(X.Viewable(Main));
     // The document is shown: mostly the page's white, with dark text on it.
     QImage shot;
     const bool shown = WaitUntil(
@@ -192,12 +138,10 @@ TEST_F(InstalledProgramTest, WithoutTheDocumentOfThePrefixNoHelpOpens)
         ~TRestore() { fs::rename(From, To); }
     } restore{away, document};
 
-    auto game = Start();
-    const unsigned long window = X.WaitForWindow(game->Pid());
-    ASSERT_NE(window, 0u) << game->Output();
-    ChooseHelpIndex(game->Pid(), window);
-    EXPECT_FALSE(WaitUntil([&] { return HelpWindow(game->Pid()) != 0; }, 2000)) << "help came from elsewhere";
-    EXPECT_TRUE(game->Running());
+    ASSERT_NO_FATAL_FAILURE(StartGame());
+    ASSERT_NO_FATAL_FAILURE(ClickHelpIndex());
+    EXPECT_FALSE(WaitUntil([&] { return WindowTitled(HelpTitle) != 0; }, 2000)) << "help came from elsewhere";
+    EXPECT_TRUE(Game->Running());
 }
 
 }  // namespace

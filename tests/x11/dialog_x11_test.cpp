@@ -2,8 +2,7 @@
 // The dialog and the Rule and Help commands in the built game, driven from the
 // keyboard and the mouse as a player does, read back from the X server.
 #include "colour_contrast.h"
-#include "version.h"
-#include "x11_session.h"
+#include "game_x11_fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -35,8 +34,6 @@ const QPoint BarShaftRightEnd{8 + 81 - 18, 92 + 8};  // right of the thumb at it
 const QRect BarArea{8, 92, 81, 17};
 const QRect CancelArea{186, 87, 75, 25};
 
-std::string Title(int maxNumber) { return WindowTitle(maxNumber); }
-
 // One thing the player does in the dialog: a key by keysym name, perhaps with
 // a modifier held, or a left click.
 struct TStep {
@@ -47,53 +44,9 @@ struct TStep {
 TStep Key(const char* keysym, const char* modifier = nullptr) { return {keysym, modifier, {}}; }
 TStep ClickOn(QPoint where) { return {nullptr, nullptr, where}; }
 
-class DialogX11Test : public ::testing::Test {
+class DialogX11Test : public GameX11Test {
 protected:
     void SetUp() override { ASSERT_NO_FATAL_FAILURE(StartGame()); }
-
-    void StartGame(std::vector<std::string> env = {})
-    {
-        Game.reset();  // one copy per session
-        env.push_back(Server.NoSessionBus());
-        Game = std::make_unique<TProgram>(Server, SUMWIN_PROGRAM, env);
-        Main = X.WaitForWindow(Game->Pid());
-        ASSERT_NE(Main, 0u) << Game->Output();
-    }
-
-    std::string MainTitle() { return X.TextProperty(Main, "WM_NAME"); }
-
-    bool PopupShown() { return X.WindowsOf(Game->Pid(), true, true).size() > X.WindowsOf(Game->Pid()).size(); }
-
-    // Opens a menu of the menu bar with Alt and its letter and chooses an item by
-    // its letter. Without a window manager only a click makes the window active.
-    void Choose(const char* menuLetter, const char* itemLetter)
-    {
-        const QRect outer = X.Geometry(Main);
-        const QPoint background = ClientOrigin(outer) + QPoint(3, 50);
-        X.Click(background.x(), background.y());  // plain background
-        ASSERT_TRUE(WaitUntil([&] { return X.FocusedWindow() == Main; }, PatienceMs))
-            << "the main window never got the focus";
-        X.KeyDown("Alt_L");
-        X.Tap(menuLetter);
-        X.KeyUp("Alt_L");
-        ASSERT_TRUE(WaitUntil([&] { return PopupShown(); }, PatienceMs)) << "Alt+" << menuLetter << " opened no menu";
-        X.Tap(itemLetter);
-    }
-
-    // The dialog once it is up and has the keyboard, or 0.
-    unsigned long WaitForDialog()
-    {
-        unsigned long dialog = 0;
-        WaitUntil(
-            [&] {
-                for (const unsigned long window : X.WindowsOf(Game->Pid()))
-                    if (window != Main)
-                        dialog = window;
-                return dialog != 0 && X.FocusedWindow() == dialog;
-            },
-            PatienceMs);
-        return dialog;
-    }
 
     bool WaitGone(unsigned long dialog) { return WaitUntil([&] { return !X.Viewable(dialog); }, PatienceMs); }
 
@@ -124,11 +77,6 @@ protected:
             PatienceMs);
         return shot;
     }
-
-    TXvfb Server;
-    TX11 X{Server.Display()};
-    std::unique_ptr<TProgram> Game;
-    unsigned long Main = 0;
 };
 
 TEST_F(DialogX11Test, RuleMaxSetsWhatTheBarShowsOnlyOnOk)
@@ -159,7 +107,7 @@ TEST_F(DialogX11Test, RuleMaxSetsWhatTheBarShowsOnlyOnOk)
         // A failed step ends only its own case.
         [&] {
             ASSERT_NO_FATAL_FAILURE(StartGame());
-            ASSERT_EQ(MainTitle(), Title(13));
+            ASSERT_EQ(Title(), NormalTitle(13));
             ASSERT_NO_FATAL_FAILURE(Choose("r", "m"));
             const unsigned long dialog = WaitForDialog();
             ASSERT_NE(dialog, 0u) << "Alt+R, M opened no dialog";
@@ -170,8 +118,8 @@ TEST_F(DialogX11Test, RuleMaxSetsWhatTheBarShowsOnlyOnOk)
             ASSERT_NO_FATAL_FAILURE(Choose("h", "a"));
             const unsigned long about = WaitForDialog();
             ASSERT_NE(about, 0u) << "Alt+H, A opened no dialog";
-            EXPECT_EQ(MainTitle(), Title(c.maxNumber));
-            EXPECT_EQ(X.TextProperty(Main, "_NET_WM_NAME"), Title(c.maxNumber));
+            EXPECT_EQ(Title(), NormalTitle(c.maxNumber));
+            EXPECT_EQ(X.TextProperty(Main, "_NET_WM_NAME"), NormalTitle(c.maxNumber));
             X.Tap("Return");
             EXPECT_TRUE(WaitGone(about)) << "Enter leaves About open";
         }();
@@ -183,8 +131,8 @@ TEST_F(DialogX11Test, TheDialogWindowAsTheServerHoldsIt)
     ASSERT_NO_FATAL_FAILURE(Choose("r", "m"));
     const unsigned long dialog = WaitForDialog();
     ASSERT_NE(dialog, 0u);
-    EXPECT_EQ(X.TextProperty(dialog, "WM_NAME"), "Sumaro for Win DIALOG");
-    EXPECT_EQ(X.TextProperty(dialog, "_NET_WM_NAME"), "Sumaro for Win DIALOG");
+    EXPECT_EQ(X.TextProperty(dialog, "WM_NAME"), DialogTitle);
+    EXPECT_EQ(X.TextProperty(dialog, "_NET_WM_NAME"), DialogTitle);
     // Without a window manager the X window is the client area, centred at first showing.
     EXPECT_EQ(X.Geometry(dialog),
               QRect((ScreenWidth - DialogWidth) / 2, (ScreenHeight - DialogHeight) / 2, DialogWidth, DialogHeight));
@@ -250,7 +198,7 @@ TEST_F(DialogX11Test, TheDialogWindowAsTheServerHoldsIt)
     X.Tap("Return");
     EXPECT_TRUE(WaitGone(about));
     EXPECT_TRUE(WaitUntil([&] { return X.FocusedWindow() == Main; }, PatienceMs)) << "the main window is active again";
-    EXPECT_EQ(MainTitle(), Title(13));
+    EXPECT_EQ(Title(), NormalTitle(13));
 }
 
 // Another program destroys the dialog's window while it is up: the dialog goes
@@ -262,8 +210,8 @@ TEST_F(DialogX11Test, TheDialogDestroyedByAnotherProgramLeavesTheGamePlayable)
     const unsigned long about = WaitForDialog();
     ASSERT_NE(about, 0u);
     const QPoint where = X.Geometry(about).topLeft();
-    TProgram xdotool(Server, "/usr/bin/xdotool", {Server.NoSessionBus()}, {"windowclose", std::to_string(about)});
-    ASSERT_EQ(xdotool.WaitExit(PatienceMs), 0) << xdotool.Output();
+    const auto xdotool = Launch("/usr/bin/xdotool", {"windowclose", std::to_string(about)});
+    ASSERT_EQ(xdotool->Wait(Patience), TExitStatus::Exited(0)) << xdotool->Output();
     ASSERT_TRUE(WaitUntil([&] { return X.WindowsOf(Game->Pid()).size() == 1; }, PatienceMs))
         << "the dialog's window is still listed";
     EXPECT_TRUE(Game->Running()) << Game->Output();
@@ -301,7 +249,7 @@ TEST_F(DialogX11Test, LineHintMovesOnlyTheBottomEdge)
 
     ASSERT_NO_FATAL_FAILURE(Choose("r", "l"));
     EXPECT_TRUE(WaitUntil([&] { return X.Geometry(Main) == before; }, PatienceMs)) << "after Line Hint off";
-    EXPECT_EQ(MainTitle(), Title(13));
+    EXPECT_EQ(Title(), NormalTitle(13));
 }
 
 // The dialog's texts are black, so it keeps its own light face on a dark
@@ -324,7 +272,7 @@ TEST_F(DialogX11Test, TheDialogAndTheMenusReadWellUnderEveryDesktopStyle)
 
             // The Rule menu: its captions read on whatever colours it has.
             const QRect outer = X.Geometry(Main);
-            const QPoint background = ClientOrigin(outer) + QPoint(3, 50);
+            const QPoint background = ClientOrigin(outer) + Place::Background;
             X.Click(background.x(), background.y());
             ASSERT_TRUE(WaitUntil([&] { return X.FocusedWindow() == Main; }, PatienceMs));
             X.KeyDown("Alt_L");

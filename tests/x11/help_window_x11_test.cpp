@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The help window of the built game on a real X server: it fits the screen,
 // opens beside the table rather than over it, and closes from the keyboard.
-#include "x11_session.h"
+#include "game_x11_fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -20,47 +20,18 @@ std::string Shown(const QRect& r)
 const QRect Screen(0, 0, 1024, 768);  // TXvfb's default
 const QSize HelpSize(560, 480);
 
-class HelpWindowX11Test : public ::testing::Test {
+class HelpWindowX11Test : public GameX11Test {
 protected:
-    void StartGame(std::vector<std::string> env = {})
-    {
-        Game.reset();
-        env.push_back(Server.NoSessionBus());
-        Game = std::make_unique<TProgram>(Server, SUMWIN_PROGRAM, env);
-        Main = X.WaitForWindow(Game->Pid());
-        ASSERT_NE(Main, 0u) << Game->Output();
-    }
-
     // Help > Index from the keyboard; the help window once it has the keyboard, or 0.
     unsigned long OpenHelp()
     {
-        const QRect outer = X.Geometry(Main);
-        const QPoint background(outer.left() + 3, outer.bottom() - 120);
-        X.Click(background.x(), background.y());
-        if (!WaitUntil([&] { return X.FocusedWindow() == Main; }, PatienceMs))
-            return 0;
-        X.KeyDown("Alt_L");
-        X.Tap("h");
-        X.KeyUp("Alt_L");
-        if (!WaitUntil([&] { return X.WindowsOf(Game->Pid(), true, true).size() > 1; }, PatienceMs))
-            return 0;
-        X.Tap("i");
-        unsigned long help = 0;
-        WaitUntil(
-            [&] {
-                for (const unsigned long window : X.WindowsOf(Game->Pid()))
-                    if (window != Main)
-                        help = window;
-                return help != 0 && X.FocusedWindow() == help;
-            },
-            PatienceMs);
-        return help;
+        bool chosen = false;
+        [&] {
+            ASSERT_NO_FATAL_FAILURE(Choose("h", "i"));
+            chosen = true;
+        }();
+        return chosen ? WaitForDialog() : 0;
     }
-
-    TXvfb Server;
-    TX11 X{Server.Display()};
-    std::unique_ptr<TProgram> Game;
-    unsigned long Main = 0;
 };
 
 TEST_F(HelpWindowX11Test, OpensInsideTheScreenBesideTheTable)

@@ -3,73 +3,44 @@
 // rule types won with real key events alone, from the menus to the
 // congratulation.
 #include "engine.h"
+#include "game_x11_fixture.h"
 #include "solver.h"
-#include "version.h"
-#include "x11_session.h"
 
 #include <QImage>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdlib>
-#include <memory>
 #include <string>
 #include <vector>
 
-// Last: Xlib's macros would clash with the names above.
-#include <X11/Xlib.h>
-
 namespace {
 
-constexpr int Timeout = PatienceMs;
-const std::string Dragging = "Now dragging ";
-const std::string DialogTitle = "Sumaro for Win DIALOG";
+using namespace Place;
 
-QRect Row(int d) { return {48, 6 + 34 * (d - 1), 337, 20}; }
-const QRect Stock{48, 142, 24, 20};
-const QRect Rest{176, 146, 65, 16};
-const QRect Table{0, 0, ClientWidth, ClientHeight};
+constexpr int Timeout = PatienceMs;
+const std::string& Dragging = DraggingTitle;
 const QRgb Silver = qRgb(192, 192, 192);
 
-void Save(const QImage& image, const std::string& name)
-{
-    if (const char* dir = std::getenv("SUMWIN_CAPTURE_DIR"))
-        image.scaled(image.size() * 3).save(QString::fromStdString(std::string(dir) + "/" + name + ".png"));
-}
+void Save(const QImage& image, const std::string& name) { SaveCapture(image, name, 3); }
 
 // The places of play by move code, in the Tab order a player learns from the
 // help: each row's foundation then its discard pile, and the stock last.
 const int TabOrder[] = {6, 1, 7, 2, 8, 3, 9, 4, 5};
 
-class KeyboardX11Test : public ::testing::TestWithParam<RuleType> {
+class KeyboardX11Test : public GameX11Test, public ::testing::WithParamInterface<RuleType> {
 protected:
     void SetUp() override
     {
-        Game = std::make_unique<TProgram>(Server, SUMWIN_PROGRAM, std::vector<std::string>{Server.NoSessionBus()});
-        Window = X.WaitForWindow(Game->Pid());
-        ASSERT_NE(Window, 0u) << Game->Output();
-        Client = ClientOrigin(X.Geometry(Window));
-        ASSERT_TRUE(WaitUntil([&] { return Pixel(Row(1).center()) == qRgb(255, 255, 0); }, Timeout));
+        ASSERT_NO_FATAL_FAILURE(StartGame());
+        ASSERT_TRUE(WaitForTable());
         // What a window manager does for a new window: the keyboard goes to it.
-        Display* display = XOpenDisplay(Server.Display().c_str());
-        ASSERT_NE(display, nullptr);
-        XSetInputFocus(display, Window, RevertToParent, CurrentTime);
-        XCloseDisplay(display);
-        ASSERT_TRUE(WaitUntil([&] { return X.FocusedWindow() == Window; }, Timeout));
+        X.Focus(Main);
+        ASSERT_TRUE(WaitUntil([&] { return X.FocusedWindow() == Main; }, Timeout));
     }
 
-    std::string Title() { return X.TextProperty(Window, "WM_NAME"); }
     bool TitleIs(const std::string& title) { return WaitUntil([&] { return Title() == title; }, Timeout); }
-    QImage Shot(QRect place) { return X.Grab(place.translated(Client)); }
-    QRgb Pixel(QPoint point) { return X.Grab(QRect(Client + point, QSize(1, 1))).pixel(0, 0); }
-    unsigned long Dialog()
-    {
-        for (unsigned long w : X.WindowsOf(Game->Pid()))
-            if (X.TextProperty(w, "WM_NAME") == DialogTitle)
-                return w;
-        return 0;
-    }
+    unsigned long Dialog() { return WindowTitled(DialogTitle); }
     bool PopupsGone()
     {
         return WaitUntil([&] { return X.WindowsOf(Game->Pid(), true, true).size() == 1; }, Timeout);
@@ -119,11 +90,6 @@ protected:
         Cursor = place;
     }
 
-    TXvfb Server;
-    TX11 X{Server.Display()};
-    std::unique_ptr<TProgram> Game;
-    unsigned long Window = 0;
-    QPoint Client;
     TGameState Model{};
     int Cursor = StockCode;
 };
@@ -150,8 +116,8 @@ TEST_P(KeyboardX11Test, AWholeGameWonWithKeysAlone)
         X.Tap("Left");
     X.Tap("Return");
     const int n = 5;
-    ASSERT_TRUE(WaitUntil([&] { return Title() == WindowTitle(n) && Dialog() == 0; }, Timeout)) << Title();
-    ASSERT_TRUE(Keyboard(Window)) << "the keyboard did not come back to the table";
+    ASSERT_TRUE(WaitUntil([&] { return Title() == NormalTitle(n) && Dialog() == 0; }, Timeout)) << Title();
+    ASSERT_TRUE(Keyboard(Main)) << "the keyboard did not come back to the table";
 
     // The deal, card by card from the title, each card put on discard pile 1.
     X.Tap("Down");  // the cursor shows, on the stock
@@ -165,7 +131,7 @@ TEST_P(KeyboardX11Test, AWholeGameWonWithKeysAlone)
         X.Tap("Tab");
         X.Tap("Tab");
         X.Tap("space");
-        ASSERT_TRUE(TitleIs(WindowTitle(n))) << "card " << k + 1 << " was not put down: " << Title();
+        ASSERT_TRUE(TitleIs(NormalTitle(n))) << "card " << k + 1 << " was not put down: " << Title();
         if (k + 1 < 4 * n - 4) {
             X.KeyDown("Shift_L");
             X.Tap("Tab");
@@ -202,7 +168,7 @@ TEST_P(KeyboardX11Test, AWholeGameWonWithKeysAlone)
         ASSERT_NE(PlayMove(Model, rule, move), TMoveOutcome::Illegal);
         X.Tap(k % 2 == 0 ? "space" : "Return");
         if (k + 1 < solution.Moves.size()) {
-            ASSERT_TRUE(TitleIs(WindowTitle(n))) << "not put down: " << Title();
+            ASSERT_TRUE(TitleIs(NormalTitle(n))) << "not put down: " << Title();
             ASSERT_EQ(Dialog(), 0u) << "congratulated before the game was won";
             if (move.FromStock() && Model.Game.Stock.Count == 0) {
                 EXPECT_TRUE(WaitUntil([&] { return Pixel(Stock.center()) == Silver; }, Timeout))
@@ -212,17 +178,17 @@ TEST_P(KeyboardX11Test, AWholeGameWonWithKeysAlone)
         }
         ASSERT_TRUE(WaitUntil([&] { return Dialog() != 0; }, Timeout)) << "no congratulation after the last move";
         EXPECT_EQ(Title(), Dragging + std::to_string(n));
-        Save(X.Grab(X.Geometry(Dialog()).united(X.Geometry(Window))), chojin ? "keys-win-chojin" : "keys-win");
+        Save(X.Grab(X.Geometry(Dialog()).united(X.Geometry(Main))), chojin ? "keys-win-chojin" : "keys-win");
     }
     ASSERT_TRUE(Keyboard(Dialog()));
     X.Tap("Return");
     ASSERT_TRUE(WaitUntil([&] { return Dialog() == 0; }, Timeout)) << "Enter did not close the congratulation";
-    EXPECT_TRUE(TitleIs(WindowTitle(n)));
+    EXPECT_TRUE(TitleIs(NormalTitle(n)));
     EXPECT_TRUE(WaitUntil([&] { return Shot(Rest) == restAtStart; }, Timeout)) << "no fresh deal after the win";
     for (int d = 1; d <= (chojin ? 3 : 4); ++d)
         EXPECT_TRUE(WaitUntil([&] { return Pixel(Row(d).center()) == qRgb(255, 255, 0); }, Timeout));
     // The keyboard is the table's again, and play goes on there.
-    ASSERT_TRUE(Keyboard(Window));
+    ASSERT_TRUE(Keyboard(Main));
     X.Tap("Down");
     X.Tap("space");
     EXPECT_TRUE(WaitUntil([&] { return Title().rfind(Dragging, 0) == 0; }, Timeout)) << "no pick-up after the win";

@@ -2,9 +2,8 @@
 // Mouse play on the built game in a real X session: real pointer input, the
 // cursor the X server shows, and one whole game won with the mouse.
 #include "engine.h"
+#include "game_x11_fixture.h"
 #include "solver.h"
-#include "version.h"
-#include "x11_session.h"
 
 #include <QImage>
 #include <QPainter>
@@ -19,23 +18,12 @@
 
 namespace {
 
+using namespace Place;
+
 constexpr int Left = 1;
 constexpr int Right = 3;
 constexpr int Timeout = PatienceMs;
-const std::string Dragging = "Now dragging ";
-const std::string DialogTitle = "Sumaro for Win DIALOG";
-
-// The table's places, in the client area's coordinates.
-QRect Foundation(int f) { return {8, 6 + 34 * (f - 1), 24, 20}; }
-QRect Row(int d) { return {48, 6 + 34 * (d - 1), 337, 20}; }
-const QRect Stock{48, 142, 24, 20};
-const QRect Rest{176, 146, 65, 16};
-const QRect Points{256, 146, 65, 16};
-const QRect Back{328, 144, 57, 20};
-const QRect Bevel{36, 0, 6, 166};
-const QPoint Background{3, 50};
-
-std::string NormalTitle(int n) { return WindowTitle(n); }
+const std::string& Dragging = DraggingTitle;
 
 // A cursor image as the program hands it to the server: the resource's pixels
 // with the hot spot at x 15, y 8.
@@ -54,17 +42,6 @@ TCursorImage FromResource(const char* file)
     return cursor;
 }
 
-// Captures go to SUMWIN_CAPTURE_DIR, magnified, when it is set.
-void Save(const QImage& image, const char* name, int scale)
-{
-    if (const char* dir = std::getenv("SUMWIN_CAPTURE_DIR")) {
-        QImage shown(image.size(), QImage::Format_ARGB32);
-        shown.fill(QColor(96, 128, 160));
-        QPainter(&shown).drawImage(0, 0, image);
-        shown.scaled(shown.size() * scale).save(QString("%1/%2.png").arg(dir, name));
-    }
-}
-
 // The red channel alone: the same on the yellow stock cell and a white
 // foundation cell, so a card's digits compare across the two.
 std::vector<int> Ink(const QImage& cell)
@@ -76,61 +53,15 @@ std::vector<int> Ink(const QImage& cell)
     return red;
 }
 
-bool AllOneColour(const QImage& image)
-{
-    for (int y = 0; y < image.height(); ++y)
-        for (int x = 0; x < image.width(); ++x)
-            if (image.pixel(x, y) != image.pixel(0, 0))
-                return false;
-    return true;
-}
-
-class PlayX11Test : public ::testing::Test {
+class PlayX11Test : public GameX11Test {
 protected:
     void SetUp() override
     {
-        Game = std::make_unique<TProgram>(
-            Server, SUMWIN_PROGRAM,
-            std::vector<std::string>{Server.NoSessionBus()});
-        Window = X.WaitForWindow(Game->Pid());
-        ASSERT_NE(Window, 0u) << Game->Output();
-        const QRect outer = X.Geometry(Window);
-        Outer = outer;
-        Client = ClientOrigin(outer);
-        // The first paint: the yellow rows are up.
-        ASSERT_TRUE(WaitUntil([&] { return Pixel(Row(1).center()) == qRgb(255, 255, 0); }, Timeout));
+        ASSERT_NO_FATAL_FAILURE(StartGame());
+        ASSERT_TRUE(WaitForTable());
     }
 
-    std::string Title() { return X.TextProperty(Window, "WM_NAME"); }
-    QPoint At(QRect place) const { return Client + place.center(); }
-    QPoint At(QPoint point) const { return Client + point; }
-    QImage Shot(QRect place) { return X.Grab(place.translated(Client)); }
-    QImage SettledShot(QRect place) { return X.SettledGrab(place.translated(Client)); }
-    QRgb Pixel(QPoint point) { return X.Grab(QRect(Client + point, QSize(1, 1))).pixel(0, 0); }
-
-    // Presses at a source and returns the dragged card's face from the title, or 0.
-    int Press(QPoint at, int button = Left)
-    {
-        X.MoveTo(at.x(), at.y());
-        X.Press(button);
-        std::string title;
-        if (!WaitUntil([&] { return (title = Title()).rfind(Dragging, 0) == 0; }, Timeout))
-            return 0;
-        return std::stoi(title.substr(Dragging.size()));
-    }
-    bool WaitCursor(const TCursorImage& expected, const char* what)
-    {
-        const bool seen = WaitUntil([&] { return X.Cursor().SameImage(expected); }, Timeout);
-        if (!seen)
-            Save(X.Cursor().ToImage(), what, 12);
-        return seen;
-    }
-    // The cursor once it has settled after a move, or after it changed from before.
-    TCursorImage CursorChangedFrom(const TCursorImage& before)
-    {
-        WaitUntil([&] { return !X.Cursor().SameImage(before); }, Timeout);
-        return X.Cursor();
-    }
+    int Press(QPoint at, int button = Left) { return PressCard(at, button); }
     // Drops where the OK cursor shows, and waits for the end of the drag.
     void DropOnTaker(QPoint at, int n)
     {
@@ -166,43 +97,20 @@ protected:
         WaitUntil(
             [&] {
                 for (unsigned long w : X.WindowsOf(Game->Pid(), true, true))
-                    if (w != Window && X.TextProperty(w, "WM_NAME") != DialogTitle)
+                    if (w != Main && X.TextProperty(w, "WM_NAME") != DialogTitle)
                         popup = w;
                 return popup != 0;
             },
             Timeout);
         return popup;
     }
-    unsigned long Dialog()
-    {
-        for (unsigned long w : X.WindowsOf(Game->Pid()))
-            if (X.TextProperty(w, "WM_NAME") == DialogTitle)
-                return w;
-        return 0;
-    }
+    unsigned long Dialog() { return WindowTitled(DialogTitle); }
     bool PopupsGone()
     {
         return WaitUntil([&] { return X.WindowsOf(Game->Pid(), true, true).size() == 1; }, Timeout);
     }
-    // The screen with the cursor drawn where the server shows it, as a person sees it.
-    QImage WithCursor(QRect place)
-    {
-        QImage image = Shot(place).convertToFormat(QImage::Format_ARGB32);
-        const TCursorImage cursor = X.Cursor();
-        QPainter(&image).drawImage(X.Pointer() - Client - place.topLeft() - QPoint(cursor.XHot, cursor.YHot),
-                                   cursor.ToImage());
-        return image;
-    }
-
-    TXvfb Server;
-    TX11 X{Server.Display()};
-    std::unique_ptr<TProgram> Game;
-    unsigned long Window = 0;
-    QRect Outer;
-    QPoint Client;
     const TCursorImage NG = FromResource("dropng.xpm");
     const TCursorImage OK = FromResource("dropok.xpm");
-    const QRect Table{0, 0, ClientWidth, ClientHeight};
 };
 
 TEST_F(PlayX11Test, TheStocksCardGoesOntoARowAndOntoAFoundationThatTakesIt)
@@ -262,16 +170,16 @@ TEST_F(PlayX11Test, TheServerShowsNGAtThePressOKOverATakerAndNoDropOutside)
 
     ASSERT_GT(Press(At(Stock)), 0);
     EXPECT_TRUE(WaitCursor(NG, "not-ng-at-press")) << "no NG cursor at the press";
-    Save(X.Cursor().ToImage(), "cursor-ng", 12);
+    SaveCapture(X.Cursor().ToImage(), "cursor-ng", 12);
     X.MoveTo(At(Row(1)).x(), At(Row(1)).y());
     EXPECT_TRUE(WaitCursor(OK, "not-ok-over-row")) << "no OK cursor over a row";
-    Save(X.Cursor().ToImage(), "cursor-ok", 12);
-    Save(WithCursor(Table), "table-during-drag", 3);
+    SaveCapture(X.Cursor().ToImage(), "cursor-ok", 12);
+    SaveCapture(WithCursor(Table.translated(Client)), "table-during-drag", 3);
 
     // Qt's no-drop cursor as the enabled Back button shows it, then outside.
     X.MoveTo(At(Back).x(), At(Back).y());
     const TCursorImage noDrop = CursorChangedFrom(OK);
-    Save(noDrop.ToImage(), "cursor-nodrop", 12);
+    SaveCapture(noDrop.ToImage(), "cursor-nodrop", 12);
     EXPECT_FALSE(noDrop.SameImage(NG));
     EXPECT_FALSE(noDrop.SameImage(OK));
     EXPECT_FALSE(noDrop.SameImage(arrow)) << "the arrow, not a no-drop cursor, over Back";
@@ -283,7 +191,7 @@ TEST_F(PlayX11Test, TheServerShowsNGAtThePressOKOverATakerAndNoDropOutside)
     EXPECT_TRUE(WaitCursor(OK, "not-ok-over-row2"));
     X.MoveTo(600, 500);
     EXPECT_TRUE(WaitCursor(noDrop, "not-nodrop-outside")) << "no no-drop cursor outside the window";
-    Save(X.Cursor().ToImage(), "cursor-outside", 12);
+    SaveCapture(X.Cursor().ToImage(), "cursor-outside", 12);
 
     const QImage before = SettledShot(Table);
     X.Release(Left);
@@ -405,7 +313,7 @@ TEST_F(PlayX11Test, AWholeGameWonWithTheMouse)
         X.Release(Left);
         ASSERT_TRUE(WaitUntil([&] { return Dialog() != 0; }, Timeout)) << "no congratulation";
         EXPECT_EQ(Title(), Dragging + std::to_string(n));
-        Save(X.Grab(QRect(0, 0, 1024, 768)), "congratulation", 1);
+        SaveCapture(X.Grab(QRect(0, 0, 1024, 768)), "congratulation");
     }
     // Enter closes it once the dialog has the keyboard; a key that comes
     // before goes to the blocked main window and is lost.
@@ -431,7 +339,7 @@ TEST_F(PlayX11Test, AWholeGameWonWithTheMouse)
             << "foundation " << f << " is not back at its base card";
     EXPECT_TRUE(WaitUntil([&] { return AllOneColour(Shot(Row(1))) && AllOneColour(Shot(Row(2))); }, Timeout))
         << "the rows are not empty in the fresh deal";
-    Save(Shot(Table), "after-win", 2);
+    SaveCapture(Shot(Table), "after-win", 2);
 }
 
 }  // namespace

@@ -2,7 +2,7 @@
 // The built game under a few thousand real X gestures: pointer, buttons and
 // the menu's keys. Afterwards it must still answer, show its normal title and
 // hold no more memory than it did after the first thousand.
-#include "x11_session.h"
+#include "game_x11_fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -11,7 +11,6 @@
 #include <iostream>
 #include <memory>
 #include <random>
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -36,23 +35,17 @@ long ResidentKiB(pid_t pid)
     return -1;
 }
 
-class SoakX11Test : public ::testing::Test {
+class SoakX11Test : public GameX11Test {
 protected:
     void SetUp() override
     {
-        Game = std::make_unique<TProgram>(
-            Server, SUMWIN_PROGRAM,
-            std::vector<std::string>{Server.NoSessionBus()});
-        Main = X.WaitForWindow(Game->Pid());
-        ASSERT_NE(Main, 0u) << Game->Output();
-        const QRect outer = X.Geometry(Main);
-        Client = ClientOrigin(outer);
+        ASSERT_NO_FATAL_FAILURE(StartGame());
         // Game > Exit would end the run: a menu that opens late, after the
         // look for open popups, takes the next random click as its choice. So
         // no gesture points where Exit shows, the lower part of the Game menu.
         X.Click(15, Client.y() - 9);
         X.Sync();
-        ASSERT_TRUE(WaitUntil([&] { return PopupOpen(); }, 5000)) << "the Game menu did not open";
+        ASSERT_TRUE(WaitUntil([&] { return PopupShown(); }, 5000)) << "the Game menu did not open";
         for (unsigned long w : Popups()) {
             const QRect menu = X.Geometry(w);
             ExitArea = QRect(menu.left() - 4, menu.top() + menu.height() * 3 / 5, menu.width() + 8,
@@ -94,22 +87,12 @@ protected:
 
     // An open menu would take the next random click as a choice, Exit among
     // them; Escape closes it.
-    std::vector<unsigned long> Popups()
-    {
-        const std::vector<unsigned long> shown = X.WindowsOf(Game->Pid());
-        std::vector<unsigned long> popups;
-        for (unsigned long w : X.WindowsOf(Game->Pid(), true, true))
-            if (std::find(shown.begin(), shown.end(), w) == shown.end())
-                popups.push_back(w);
-        return popups;
-    }
-    bool PopupOpen() { return !Popups().empty(); }
     void ClosePopups()
     {
-        for (int k = 0; k < 10 && PopupOpen(); ++k) {
+        for (int k = 0; k < 10 && PopupShown(); ++k) {
             X.Tap("Escape");
             X.Sync();
-            WaitUntil([&] { return !PopupOpen(); }, 100);
+            WaitUntil([&] { return !PopupShown(); }, 100);
         }
     }
 
@@ -195,11 +178,6 @@ protected:
         ClosePopups();
     }
 
-    TXvfb Server;
-    TX11 X{Server.Display()};
-    std::unique_ptr<TProgram> Game;
-    unsigned long Main = 0;
-    QPoint Client;
     QRect ExitArea;
     std::mt19937 Rng{20261220};
     bool Held[4] = {};
@@ -212,7 +190,8 @@ TEST_F(SoakX11Test, StillAnswersWithItsTitleAndMemoryAfterThousandsOfGestures)
     for (int g = 1; g <= Gestures; ++g) {
         Gesture();
         if (g % 100 == 0) {
-            ASSERT_TRUE(Game->Running()) << "ended at gesture " << g << " with " << Game->WaitExit(0).value_or(-1)
+            ASSERT_TRUE(Game->Running()) << "ended at gesture " << g << " with "
+                                         << Game->Wait(std::chrono::milliseconds(0)).value_or(TExitStatus{})
                                          << ": " << Game->Output();
         }
         if (g == 1000) {
@@ -231,9 +210,13 @@ TEST_F(SoakX11Test, StillAnswersWithItsTitleAndMemoryAfterThousandsOfGestures)
     ASSERT_TRUE(Game->Running()) << Game->Output();
 
     // Ended with a drag: the title returns to normal for whatever max number was chosen.
-    const std::regex normal(R"(Sumaro for Win 1\.31 /Max=(5|7|9|11|13|15|17|19|21|23|25))");
-    EXPECT_TRUE(WaitUntil([&] { return std::regex_match(X.TextProperty(Main, "WM_NAME"), normal); }, PatienceMs))
-        << X.TextProperty(Main, "WM_NAME");
+    const auto normal = [](const std::string& title) {
+        for (int n = 5; n <= 25; n += 2)
+            if (title == NormalTitle(n))
+                return true;
+        return false;
+    };
+    EXPECT_TRUE(WaitUntil([&] { return normal(Title()); }, PatienceMs)) << Title();
     const long atEnd = ResidentKiB(Game->Pid());
     std::cout << DialogsShown << " of " << DialogsAsked << " dialogs asked for came up\n";
     std::cout << "resident memory after 1000 gestures " << afterFirstThousand << " KiB, after " << Gestures << " "
@@ -250,16 +233,16 @@ TEST_F(SoakX11Test, StillAnswersWithItsTitleAndMemoryAfterThousandsOfGestures)
         WaitUntil([] { return false; }, 200);
         X.MoveTo(Client.x() + 60, Client.y() + 152);
         X.Press(1);
-        dragging = WaitUntil([&] { return X.TextProperty(Main, "WM_NAME").rfind("Now dragging ", 0) == 0; }, 2000);
+        dragging = WaitUntil([&] { return Title().rfind(DraggingTitle, 0) == 0; }, 2000);
         if (!dragging)
             X.Release(1);
     }
-    EXPECT_TRUE(dragging) << X.TextProperty(Main, "WM_NAME");
+    EXPECT_TRUE(dragging) << Title();
     X.MoveTo(Client.x() + 39, Client.y() + 80);
     X.Release(1);
-    EXPECT_TRUE(WaitUntil([&] { return std::regex_match(X.TextProperty(Main, "WM_NAME"), normal); }, PatienceMs));
+    EXPECT_TRUE(WaitUntil([&] { return normal(Title()); }, PatienceMs));
     X.RequestClose(Main);
-    EXPECT_EQ(Game->WaitExit(PatienceMs), 0) << Game->Output();
+    EXPECT_EQ(Game->Wait(Patience), TExitStatus::Exited(0)) << Game->Output();
 }
 
 }  // namespace

@@ -3,8 +3,7 @@
 // usable runtime directory, no display, a display named in several ways, a
 // help document that is missing, unreadable or hostile, the main window
 // destroyed by another program.
-#include "version.h"
-#include "x11_session.h"
+#include "game_x11_fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -25,9 +24,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const std::string Title = WindowTitle(13);
-
-class StartupFaultsX11Test : public ::testing::Test {
+class StartupFaultsX11Test : public GameX11Test {
 protected:
     void SetUp() override
     {
@@ -44,33 +41,25 @@ protected:
         fs::remove_all(Scratch, ignored);
     }
 
-    std::vector<std::string> Env(std::vector<std::string> extra = {}) const
-    {
-        extra.push_back(Server.NoSessionBus());
-        return extra;
-    }
-
     // The game answers: a press on the stock's card names it in the title, a
     // drop on the bevel gives the normal title back, and a close request ends it with 0.
-    void ExpectItPlaysAndEnds(TProgram& game, unsigned long window)
+    void ExpectItPlaysAndEnds(TChild& game, unsigned long window)
     {
         const QRect outer = X.Geometry(window);
         const QPoint client = ClientOrigin(outer);
         X.MoveTo(client.x() + 60, client.y() + 152);
         X.Press(1);
-        EXPECT_TRUE(WaitUntil([&] { return X.TextProperty(window, "WM_NAME").rfind("Now dragging ", 0) == 0; },
+        EXPECT_TRUE(WaitUntil([&] { return X.TextProperty(window, "WM_NAME").rfind(DraggingTitle, 0) == 0; },
                               PatienceMs))
             << X.TextProperty(window, "WM_NAME");
         X.MoveTo(client.x() + 39, client.y() + 80);
         X.Release(1);
-        EXPECT_TRUE(WaitUntil([&] { return X.TextProperty(window, "WM_NAME") == Title; }, PatienceMs));
+        EXPECT_TRUE(WaitUntil([&] { return X.TextProperty(window, "WM_NAME") == NormalTitle(); }, PatienceMs));
         X.RequestClose(window);
         EXPECT_TRUE(WaitUntil([&] { return !X.Viewable(window); }, 1000)) << "the window did not close at once";
-        EXPECT_EQ(game.WaitExit(PatienceMs), 0) << game.Output();
+        EXPECT_EQ(game.Wait(Patience), TExitStatus::Exited(0)) << game.Output();
     }
 
-    TXvfb Server;
-    TX11 X{Server.Display()};
     std::string Scratch;
 };
 
@@ -78,10 +67,10 @@ TEST_F(StartupFaultsX11Test, TenCopiesReleasedAtTheSameMomentLeaveExactlyOne)
 {
     // Each copy waits at a gate, so that all ten start within a few milliseconds.
     const std::string gate = Scratch + "/go";
-    const std::string script = "while [ ! -e " + gate + " ]; do /bin/sleep 0.002; done; exec " SUMWIN_PROGRAM;
-    std::vector<std::unique_ptr<TProgram>> copies;
+    const std::string script = "while [ ! -e " + gate + " ]; do /bin/sleep 0.002; done; exec " + GameProgram;
+    std::vector<std::unique_ptr<TChild>> copies;
     for (int k = 0; k < 10; ++k)
-        copies.push_back(std::make_unique<TProgram>(Server, "/bin/sh", Env(), std::vector<std::string>{"-c", script}));
+        copies.push_back(Launch("/bin/sh", {"-c", script}));
     WaitUntil([] { return false; }, 300);
     std::ofstream(gate).put('\n');
 
@@ -105,7 +94,7 @@ TEST_F(StartupFaultsX11Test, TenCopiesReleasedAtTheSameMomentLeaveExactlyOne)
             ++runningCount;
             EXPECT_NE(X.WaitForWindow(copies[k]->Pid()), 0u) << copies[k]->Output();
         } else {
-            EXPECT_EQ(copies[k]->WaitExit(0), 0);
+            EXPECT_EQ(copies[k]->Wait(std::chrono::milliseconds(0)), TExitStatus::Exited(0));
             EXPECT_FALSE(mapped[k]) << "a copy that ended showed a window";
             EXPECT_EQ(copies[k]->Output(), "");
         }
@@ -130,10 +119,10 @@ TEST_F(StartupFaultsX11Test, WithoutAUsableRuntimeDirectoryTheGameStillStarts)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        TProgram game(Server, SUMWIN_PROGRAM, Env(c.env));
-        const unsigned long window = X.WaitForWindow(game.Pid());
-        ASSERT_NE(window, 0u) << game.Output();
-        ExpectItPlaysAndEnds(game, window);
+        const auto game = LaunchGame({}, c.env);
+        const unsigned long window = X.WaitForWindow(game->Pid());
+        ASSERT_NE(window, 0u) << game->Output();
+        ExpectItPlaysAndEnds(*game, window);
     }
 }
 
@@ -143,9 +132,9 @@ TEST_F(StartupFaultsX11Test, HelpIndexWithoutItsDocumentShowsNothingAndTheGameGo
     const fs::path bin = fs::path(Scratch) / "bin";
     const fs::path data = fs::path(Scratch) / "share" / "sumwin";
     fs::create_directories(bin);
-    fs::copy_file(SUMWIN_PROGRAM, bin / "sumwin");
+    fs::copy_file(GameProgram, bin / "sumwin");
     const fs::path document = data / "sumwin.html";
-    const fs::path built = fs::path(SUMWIN_PROGRAM).parent_path().parent_path() / "share" / "sumwin" / "sumwin.html";
+    const fs::path built = fs::path(GameProgram).parent_path().parent_path() / "share" / "sumwin" / "sumwin.html";
     const bool root = geteuid() == 0;
 
     const struct {
@@ -205,11 +194,10 @@ TEST_F(StartupFaultsX11Test, HelpIndexWithoutItsDocumentShowsNothingAndTheGameGo
         SCOPED_TRACE(c.name);
         c.prepare();
         // Root reads every file, so the game runs as nobody to find the document unreadable.
-        std::unique_ptr<TProgram> game =
-            root ? std::make_unique<TProgram>(Server, "/usr/bin/setpriv", Env(),
-                                              std::vector<std::string>{"--reuid=65534", "--regid=65534",
-                                                                       "--clear-groups", (bin / "sumwin").string()})
-                 : std::make_unique<TProgram>(Server, (bin / "sumwin").string(), Env());
+        const std::unique_ptr<TChild> game =
+            root ? Launch("/usr/bin/setpriv",
+                          {"--reuid=65534", "--regid=65534", "--clear-groups", (bin / "sumwin").string()})
+                 : Launch((bin / "sumwin").string());
         const unsigned long window = X.WaitForWindow(game->Pid());
         ASSERT_NE(window, 0u) << game->Output();
         // Help > Index from the keyboard, once the game shows its table and has
@@ -238,7 +226,7 @@ TEST_F(StartupFaultsX11Test, HelpIndexWithoutItsDocumentShowsNothingAndTheGameGo
             EXPECT_TRUE(WaitUntil([&] { return X.WindowsOf(game->Pid()).size() == 1; }, PatienceMs));
         }
         EXPECT_TRUE(game->Running()) << game->Output();
-        EXPECT_EQ(X.TextProperty(window, "WM_NAME"), Title);
+        EXPECT_EQ(X.TextProperty(window, "WM_NAME"), NormalTitle());
         ExpectItPlaysAndEnds(*game, window);
     }
 }
@@ -251,7 +239,7 @@ TEST_F(StartupFaultsX11Test, WithoutADisplayItSaysWhichAndFails)
     const struct {
         const char* name;
         std::vector<std::string> env;
-        std::vector<std::string> envArgs;  // for env(1): what TProgram cannot set
+        std::vector<std::string> envArgs;  // for env(1): what the session cannot set
         std::string line;
     } cases[] = {
         {"no server on the display", {"DISPLAY=:59999"}, {}, R"(sumwin: cannot open display ":59999")"},
@@ -268,13 +256,14 @@ TEST_F(StartupFaultsX11Test, WithoutADisplayItSaysWhichAndFails)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         std::vector<std::string> args = c.envArgs;
-        args.push_back(SUMWIN_PROGRAM);
-        TProgram game(Server, "/usr/bin/env", Env(c.env), args);
-        const std::optional<int> code = game.WaitExit(PatienceMs);
-        ASSERT_TRUE(code.has_value()) << "still running";
-        EXPECT_EQ(*code, 1) << "a failed start, ended without a signal or core dump\n" << game.Output();
+        args.push_back(GameProgram);
+        const auto game = Launch("/usr/bin/env", args, c.env);
+        const std::optional<TExitStatus> status = game->Wait(Patience);
+        ASSERT_TRUE(status.has_value()) << "still running";
+        EXPECT_EQ(*status, TExitStatus::Exited(1)) << "a failed start, ended without a signal or core dump\n"
+                                                   << game->Output();
         // Qt's own reasons come first; the program's line is the last and the only one of its own.
-        std::istringstream lines(game.Output());
+        std::istringstream lines(game->Output());
         std::vector<std::string> ours;
         std::string line, last;
         while (std::getline(lines, line)) {
@@ -282,28 +271,26 @@ TEST_F(StartupFaultsX11Test, WithoutADisplayItSaysWhichAndFails)
                 ours.push_back(line);
             last = line;
         }
-        EXPECT_EQ(ours, std::vector<std::string>{c.line}) << game.Output();
+        EXPECT_EQ(ours, std::vector<std::string>{c.line}) << game->Output();
         EXPECT_EQ(last, c.line);
-        EXPECT_NE(game.Output().find("could not connect to display"), std::string::npos) << game.Output();
-        EXPECT_EQ(game.Output().find("Reinstalling"), std::string::npos) << game.Output();
+        EXPECT_NE(game->Output().find("could not connect to display"), std::string::npos) << game->Output();
+        EXPECT_EQ(game->Output().find("Reinstalling"), std::string::npos) << game->Output();
     }
 }
 
 TEST_F(StartupFaultsX11Test, TheMainWindowDestroyedByAnotherProgramEndsTheGame)
 {
-    TProgram game(Server, SUMWIN_PROGRAM, Env());
-    const unsigned long window = X.WaitForWindow(game.Pid());
-    ASSERT_NE(window, 0u) << game.Output();
-    TProgram xdotool(Server, "/usr/bin/xdotool", Env(), {"windowclose", std::to_string(window)});
-    ASSERT_EQ(xdotool.WaitExit(PatienceMs), 0) << xdotool.Output();
-    EXPECT_EQ(game.WaitExit(PatienceMs), 0) << game.Output();
-    EXPECT_EQ(game.Output().find("XCB error"), std::string::npos) << game.Output();
+    ASSERT_NO_FATAL_FAILURE(StartGame());
+    const auto xdotool = Launch("/usr/bin/xdotool", {"windowclose", std::to_string(Main)});
+    ASSERT_EQ(xdotool->Wait(Patience), TExitStatus::Exited(0)) << xdotool->Output();
+    EXPECT_EQ(Game->Wait(Patience), TExitStatus::Exited(0)) << Game->Output();
+    EXPECT_EQ(Game->Output().find("XCB error"), std::string::npos) << Game->Output();
 
     // The lock went with it: the next start is the game.
-    TProgram next(Server, SUMWIN_PROGRAM, Env());
-    const unsigned long nextWindow = X.WaitForWindow(next.Pid());
-    ASSERT_NE(nextWindow, 0u) << next.Output();
-    ExpectItPlaysAndEnds(next, nextWindow);
+    const auto next = LaunchGame();
+    const unsigned long nextWindow = X.WaitForWindow(next->Pid());
+    ASSERT_NE(nextWindow, 0u) << next->Output();
+    ExpectItPlaysAndEnds(*next, nextWindow);
 }
 
 TEST_F(StartupFaultsX11Test, OneCopyPerDisplayHoweverItIsNamed)
@@ -319,20 +306,20 @@ TEST_F(StartupFaultsX11Test, OneCopyPerDisplayHoweverItIsNamed)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.first + " then " + c.second);
-        TProgram first(Server, SUMWIN_PROGRAM, Env({"DISPLAY=" + c.first}));
-        const unsigned long window = X.WaitForWindow(first.Pid());
-        ASSERT_NE(window, 0u) << first.Output();
-        TProgram second(Server, SUMWIN_PROGRAM, Env({"DISPLAY=" + c.second}));
-        EXPECT_EQ(second.WaitExit(PatienceMs), 0);
-        EXPECT_EQ(second.Output(), "");
-        EXPECT_TRUE(first.Running());
-        ExpectItPlaysAndEnds(first, window);
+        const auto first = LaunchGame({}, {"DISPLAY=" + c.first});
+        const unsigned long window = X.WaitForWindow(first->Pid());
+        ASSERT_NE(window, 0u) << first->Output();
+        const auto second = LaunchGame({}, {"DISPLAY=" + c.second});
+        EXPECT_EQ(second->Wait(Patience), TExitStatus::Exited(0));
+        EXPECT_EQ(second->Output(), "");
+        EXPECT_TRUE(first->Running());
+        ExpectItPlaysAndEnds(*first, window);
     }
     // The other spelling is a working display on its own.
-    TProgram alone(Server, SUMWIN_PROGRAM, Env({"DISPLAY=unix:" + number}));
-    const unsigned long window = X.WaitForWindow(alone.Pid());
-    ASSERT_NE(window, 0u) << alone.Output();
-    ExpectItPlaysAndEnds(alone, window);
+    const auto alone = LaunchGame({}, {"DISPLAY=unix:" + number});
+    const unsigned long window = X.WaitForWindow(alone->Pid());
+    ASSERT_NE(window, 0u) << alone->Output();
+    ExpectItPlaysAndEnds(*alone, window);
 }
 
 }  // namespace

@@ -3,9 +3,7 @@
 // copy per session, the ways it ends, and how it looks on scaled desktops and
 // under the desktop's styles.
 #include "colour_contrast.h"
-#include "version.h"
-#include "x11_session.h"
-
+#include "game_x11_fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -21,31 +19,20 @@ inline void PrintTo(const QSize& s, std::ostream* out) { *out << s.width() << "x
 
 namespace {
 
-const std::string Title = WindowTitle(13);
-
 // Styles a desktop may impose; "" is Qt's own default.
 const char* const DesktopStyles[] = {"", "Adwaita-Dark", "Adwaita", "Windows"};
 
 std::string StyleName(const char* style) { return *style ? style : "the default style"; }
 
-// Keeps a picture for a person to look at when SUMWIN_CAPTURE_DIR names a directory.
-void Save(const QImage& image, const std::string& name)
-{
-    if (const char* dir = std::getenv("SUMWIN_CAPTURE_DIR"))
-        image.save(QString("%1/%2.png").arg(dir, QString::fromStdString(name)));
-}
+using namespace Place;
 
-const QRect BackArea{328, 144, 57, 20};
-const QRect StockCell{48, 142, 24, 20};
-const QRect DiscardRow1{48, 6, 337, 20};
 const QRgb Silver = qRgb(192, 192, 192);
 
-class WindowX11Test : public ::testing::Test {
+class WindowX11Test : public GameX11Test {
 protected:
-    std::unique_ptr<TProgram> Start(const std::vector<std::string>& args = {}, std::vector<std::string> env = {})
+    std::unique_ptr<TChild> Start(const std::vector<std::string>& args = {}, std::vector<std::string> env = {})
     {
-        env.push_back(Server.NoSessionBus());
-        return std::make_unique<TProgram>(Server, SUMWIN_PROGRAM, env, args);
+        return LaunchGame(args, std::move(env));
     }
 
     // The client area once the first deal is on it, with the pointer off the table.
@@ -56,16 +43,13 @@ protected:
         WaitUntil(
             [&] {
                 const QImage shot = X.Grab(client);
-                return shot.pixel(DiscardRow1.center() * scale) == qRgb(255, 255, 0) &&
+                return shot.pixel(Row(1).center() * scale) == qRgb(255, 255, 0) &&
                        shot.pixel(QPoint(9, 24) * scale) == qRgb(255, 255, 255) &&
                        shot.pixel(QPoint(49, 160) * scale) == qRgb(255, 255, 0);
             },
             PatienceMs);
         return X.SettledGrab(client);
     }
-
-    TXvfb Server;
-    TX11 X{Server.Display()};
 };
 
 // Command-line arguments are ignored, also those Qt would take for itself.
@@ -82,8 +66,8 @@ TEST_F(WindowX11Test, TitleNameAndSizeWhateverTheCommandLine)
         auto game = Start(args);
         const unsigned long window = X.WaitForWindow(game->Pid());
         ASSERT_NE(window, 0u) << game->Output();
-        EXPECT_EQ(X.TextProperty(window, "WM_NAME"), Title);
-        EXPECT_EQ(X.TextProperty(window, "_NET_WM_NAME"), Title);
+        EXPECT_EQ(X.TextProperty(window, "WM_NAME"), NormalTitle());
+        EXPECT_EQ(X.TextProperty(window, "_NET_WM_NAME"), NormalTitle());
         // The application title is where the desktop names the program, not in the window title.
         EXPECT_EQ(X.TextProperty(window, "WM_CLASS"), "sumwin/Sumaro for Windows");
         EXPECT_EQ(X.TextProperty(window, "_NET_WM_ICON_NAME"), "Sumaro for Windows");
@@ -93,8 +77,7 @@ TEST_F(WindowX11Test, TitleNameAndSizeWhateverTheCommandLine)
         EXPECT_GE(outer.height() - ClientHeight, 15) << "a menu bar above the client area";
         EXPECT_LE(outer.height() - ClientHeight, 30);
         EXPECT_EQ(outer.topLeft(), QPoint(0, 0));
-        game->Kill(SIGKILL);
-        game->WaitExit(PatienceMs);
+        game->KillGroup();
     }
 }
 
@@ -155,20 +138,20 @@ TEST_F(WindowX11Test, ASecondCopyEndsAtOnceWithoutAWindow)
         },
         1000, 5);
     ASSERT_TRUE(ended) << "the second copy is still running after a second";
-    EXPECT_EQ(second->WaitExit(0), 0);
+    EXPECT_EQ(second->Wait(std::chrono::milliseconds(0)), TExitStatus::Exited(0));
     EXPECT_FALSE(mapped);
     EXPECT_EQ(second->Output(), "");
     EXPECT_TRUE(first->Running());
     EXPECT_TRUE(X.Viewable(window));
-    EXPECT_EQ(X.TextProperty(window, "WM_NAME"), Title);
+    EXPECT_EQ(X.TextProperty(window, "WM_NAME"), NormalTitle());
 }
 
 TEST_F(WindowX11Test, AKilledCopyDoesNotBlockTheNextStart)
 {
     auto first = Start();
     ASSERT_NE(X.WaitForWindow(first->Pid()), 0u) << first->Output();
-    first->Kill(SIGKILL);
-    ASSERT_TRUE(first->WaitExit(PatienceMs).has_value());
+    first->Signal(SIGKILL);
+    ASSERT_TRUE(first->Wait(Patience).has_value());
 
     auto next = Start();
     EXPECT_NE(X.WaitForWindow(next->Pid()), 0u) << next->Output();
@@ -177,7 +160,7 @@ TEST_F(WindowX11Test, AKilledCopyDoesNotBlockTheNextStart)
 
 TEST_F(WindowX11Test, CopiesStartedTogetherLeaveOneRunning)
 {
-    std::vector<std::unique_ptr<TProgram>> copies;
+    std::vector<std::unique_ptr<TChild>> copies;
     for (int k = 0; k < 4; ++k)
         copies.push_back(Start());
     // The three that lose the lock end on their own; on a slow machine they may take a while to start.
@@ -185,8 +168,8 @@ TEST_F(WindowX11Test, CopiesStartedTogetherLeaveOneRunning)
               PatienceMs);
     int ended = 0;
     for (auto& copy : copies)
-        if (const auto code = copy->WaitExit(0)) {
-            EXPECT_EQ(*code, 0);
+        if (const auto status = copy->Wait(std::chrono::milliseconds(0))) {
+            EXPECT_EQ(*status, TExitStatus::Exited(0));
             ++ended;
         }
     EXPECT_EQ(ended, 3);
@@ -202,7 +185,7 @@ TEST_F(WindowX11Test, TheCloseRequestEndsTheGameWithZero)
     const unsigned long window = X.WaitForWindow(game->Pid());
     ASSERT_NE(window, 0u) << game->Output();
     X.RequestClose(window);
-    EXPECT_EQ(game->WaitExit(PatienceMs), 0) << game->Output();
+    EXPECT_EQ(game->Wait(Patience), TExitStatus::Exited(0)) << game->Output();
 }
 
 TEST_F(WindowX11Test, GameExitEndsTheGameWithZero)
@@ -223,7 +206,7 @@ TEST_F(WindowX11Test, GameExitEndsTheGameWithZero)
     const unsigned long menu = popups[0] == window ? popups[1] : popups[0];
     const QRect items = X.Geometry(menu);
     X.Click(items.left() + 20, items.bottom() - 8);
-    EXPECT_EQ(game->WaitExit(PatienceMs), 0) << game->Output();
+    EXPECT_EQ(game->Wait(Patience), TExitStatus::Exited(0)) << game->Output();
 }
 
 // Plain text on a plain face would pass for a label: Back keeps a flat face
@@ -241,7 +224,7 @@ TEST_F(WindowX11Test, BackHasAnOutlinedFlatFaceInEveryStateAndStyle)
             ASSERT_NE(window, 0u) << game->Output();
             const QPoint client = ClientOrigin(X.Geometry(window));
             PaintedTable(QRect(client, QSize(ClientWidth, ClientHeight)));
-            const QRect back = BackArea.translated(client);
+            const QRect back = Back.translated(client);
             const auto ring = [](const QImage& shot) {
                 std::vector<QRgb> pixels;
                 for (int x = 0; x < shot.width(); ++x)
@@ -270,7 +253,7 @@ TEST_F(WindowX11Test, BackHasAnOutlinedFlatFaceInEveryStateAndStyle)
             states.push_back(disabled);
 
             // A move makes Back clickable.
-            const QPoint stock = client + StockCell.center(), row = client + DiscardRow1.center();
+            const QPoint stock = client + Stock.center(), row = client + Row(1).center();
             X.MoveTo(stock.x(), stock.y());
             X.Press(1);
             X.MoveTo(row.x() - 20, row.y());
@@ -303,7 +286,7 @@ TEST_F(WindowX11Test, BackHasAnOutlinedFlatFaceInEveryStateAndStyle)
                 << "after the click Back does not look disabled again";
 
             for (std::size_t k = 0; k < states.size(); ++k)
-                Save(states[k], "back-" + std::string(*style ? style : "default") + "-" + std::to_string(k));
+                SaveCapture(states[k], "back-" + std::string(*style ? style : "default") + "-" + std::to_string(k));
             if (reference.empty())
                 reference = states;
             for (std::size_t k = 0; k < states.size(); ++k)
@@ -321,14 +304,13 @@ TEST_F(WindowX11Test, AScaledDesktopShowsTheSameTableTwiceAsLarge)
     ASSERT_NE(plainWindow, 0u) << plain->Output();
     const QRect plainOuter = X.Geometry(plainWindow);
     const QImage unscaled = PaintedTable(QRect(ClientOrigin(plainOuter), QSize(ClientWidth, ClientHeight)));
-    Save(unscaled, "table-unscaled");
-    plain->Kill(SIGKILL);
-    ASSERT_TRUE(plain->WaitExit(PatienceMs).has_value());
+    SaveCapture(unscaled, "table-unscaled");
+    plain->Signal(SIGKILL);
+    ASSERT_TRUE(plain->Wait(Patience).has_value());
 
     // Texts are drawn anew at each scale, so the cells that hold them are
     // compared by their edges only.
-    const QRect texts[] = {{8, 6, 24, 20}, {8, 40, 24, 20}, {8, 74, 24, 20}, {8, 108, 24, 20},
-                           StockCell,      {176, 146, 65, 16}, {256, 146, 65, 16}, BackArea};
+    const QRect texts[] = {Foundation(1), Foundation(2), Foundation(3), Foundation(4), Stock, Rest, Points, Back};
     // Where the bevel's light and dark lines meet, the wider lines of the
     // scaled bevel join on a diagonal.
     const QPoint bevelJoins[] = {{41, 0}, {40, 1}, {37, 164}, {36, 165}};
@@ -358,7 +340,7 @@ TEST_F(WindowX11Test, AScaledDesktopShowsTheSameTableTwiceAsLarge)
             EXPECT_EQ(outer.size(), plainOuter.size() * 2) << "the window is not twice the unscaled size";
             const QRect client(outer.left(), outer.bottom() + 1 - 2 * ClientHeight, 2 * ClientWidth, 2 * ClientHeight);
             const QImage scaled = PaintedTable(client);
-            Save(scaled, std::string("table-scaled-") + (c.resources.empty() ? "factor" : "dpi"));
+            SaveCapture(scaled, std::string("table-scaled-") + (c.resources.empty() ? "factor" : "dpi"));
             int differing = 0;
             QPoint first(-1, -1);
             for (int y = 0; y < ClientHeight; ++y)
@@ -374,8 +356,7 @@ TEST_F(WindowX11Test, AScaledDesktopShowsTheSameTableTwiceAsLarge)
                 }
             EXPECT_EQ(differing, 0) << "scaled pixels unlike the unscaled table's, the first at " << first.x() << ","
                                     << first.y();
-            game->Kill(SIGKILL);
-            game->WaitExit(PatienceMs);
+            game->KillGroup();
         }();
     }
     X.SetResources("");
