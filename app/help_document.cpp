@@ -1,18 +1,18 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// Reading the help document: a regular file of bounded size, bounded nesting,
-// and resources only from beside it.
+// Reading the help document: a regular file of bounded size, read by a strict
+// parser of the help's own few forms and written again for Qt, and the tree
+// Qt builds from that checked before it is laid out.
 #include "help_document.h"
 
-#include <QBuffer>
 #include <QFile>
-#include <QFileInfo>
-#include <QImage>
+#include <QStringDecoder>
 #include <QTextBlock>
 #include <QTextBoundaryFinder>
-#include <QUrl>
+#include <QTextFrame>
+#include <QTextList>
+#include <QTextTable>
 
 #include <algorithm>
-#include <cctype>
 #include <cerrno>
 #include <initializer_list>
 #include <string>
@@ -60,142 +60,367 @@ std::optional<QByteArray> ReadHelpFile(const QString& path, qint64 maxSize)
 
 namespace {
 
+QLatin1StringView Latin(std::string_view text)
+{
+    return QLatin1StringView(text.data(), static_cast<qsizetype>(text.size()));
+}
+
 bool OneOf(std::string_view name, std::initializer_list<std::string_view> names)
 {
     return std::find(names.begin(), names.end(), name) != names.end();
 }
 
-// The end tag of an element that closes the elements opened inside it is
-// left out often: a new one of its kind closes the old, up to its container.
-struct TImpliedEnd {
-    std::initializer_list<std::string_view> Starts;
-    std::initializer_list<std::string_view> Ends;
-    std::initializer_list<std::string_view> Containers;
+bool IsSpace(QChar c)
+{
+    return c == u' ' || c == u'\n' || c == u'\t' || c == u'\r';
+}
+
+bool IsAnchorName(QStringView value)
+{
+    return !value.isEmpty() && value.size() <= 64 && std::all_of(value.begin(), value.end(), [](QChar c) {
+        return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9') || c == u'_' ||
+               c == u'-';
+    });
+}
+
+// Only a place in this document: a link anywhere else is no part of the help.
+bool IsAnchorLink(QStringView value)
+{
+    return value.startsWith(u'#') && IsAnchorName(value.mid(1));
+}
+
+bool IsSmallNumber(QStringView value)
+{
+    return !value.isEmpty() && value.size() <= 2 &&
+           std::all_of(value.begin(), value.end(), [](QChar c) { return c >= u'0' && c <= u'9'; });
+}
+
+bool IsCentre(QStringView value) { return value == u"center"; }
+bool IsUtf8(QStringView value) { return value == u"utf-8"; }
+
+struct TAttribute {
+    std::string_view Name;
+    bool (*Fits)(QStringView value);
 };
 
-const TImpliedEnd ImpliedEnds[] = {
-    {{"li"}, {"li"}, {"ul", "ol", "menu", "dir", "table"}},
-    {{"dt", "dd"}, {"dt", "dd"}, {"dl", "table"}},
-    {{"tr"}, {"tr"}, {"table", "thead", "tbody", "tfoot"}},
-    {{"td", "th"}, {"td", "th"}, {"tr", "table"}},
-    {{"thead", "tbody", "tfoot"}, {"thead", "tbody", "tfoot"}, {"table"}},
-    {{"option"}, {"option"}, {"select"}},
-    {{"p", "div", "ul", "ol", "dl", "table", "h1", "h2", "h3", "h4", "h5", "h6", "pre", "blockquote", "address",
-      "center", "form", "hr"},
-     {"p"},
-     {"td", "th", "li", "dt", "dd", "div", "blockquote", "table", "center", "form", "body", "html"}},
+// What the help's document uses, and where; nothing else is read.
+struct TElement {
+    std::string_view Name;
+    std::initializer_list<std::string_view> Children;
+    bool HoldsText;  // else only white space between its children
+    bool Void;       // has no end tag
+    std::initializer_list<TAttribute> Attributes;
 };
 
-class TNestingCount {
+#define SUMWIN_HELP_BLOCKS "h1", "h2", "h3", "p", "ul", "table"
+#define SUMWIN_HELP_INLINE "a", "b", "i"
+
+const TElement Root{"", {"html", SUMWIN_HELP_BLOCKS}, false, false, {}};
+
+const TElement Elements[] = {
+    {"html", {"head", "body"}, false, false, {}},
+    {"head", {"meta", "title"}, false, false, {}},
+    {"meta", {}, false, true, {{"charset", IsUtf8}}},
+    {"title", {}, true, false, {}},
+    {"body", {SUMWIN_HELP_BLOCKS}, false, false, {}},
+    {"h1", {SUMWIN_HELP_INLINE}, true, false, {}},
+    {"h2", {SUMWIN_HELP_INLINE}, true, false, {}},
+    {"h3", {SUMWIN_HELP_INLINE}, true, false, {}},
+    {"p", {SUMWIN_HELP_INLINE}, true, false, {}},
+    {"ul", {"li"}, false, false, {}},
+    {"li", {SUMWIN_HELP_INLINE, "ul"}, true, false, {}},
+    {"table", {"tr"}, false, false, {{"border", IsSmallNumber}, {"cellspacing", IsSmallNumber}, {"cellpadding", IsSmallNumber}}},
+    {"tr", {"th", "td"}, false, false, {}},
+    {"th", {SUMWIN_HELP_INLINE}, true, false, {{"align", IsCentre}}},
+    {"td", {SUMWIN_HELP_INLINE}, true, false, {{"align", IsCentre}}},
+    {"a", {}, true, false, {{"name", IsAnchorName}, {"href", IsAnchorLink}}},
+    {"b", {}, true, false, {}},
+    {"i", {}, true, false, {}},
+};
+
+#undef SUMWIN_HELP_BLOCKS
+#undef SUMWIN_HELP_INLINE
+
+const TElement* FindElement(std::string_view name)
+{
+    for (const TElement& element : Elements)
+        if (element.Name == name)
+            return &element;
+    return nullptr;
+}
+
+struct TEntity {
+    QStringView Name;
+    char16_t Char;
+};
+
+const TEntity Entities[] = {
+    {u"amp", u'&'},        {u"lt", u'<'},         {u"gt", u'>'},         {u"quot", u'"'},
+    {u"nbsp", u'\u00a0'},  {u"minus", u'\u2212'}, {u"times", u'\u00d7'}, {u"hellip", u'\u2026'},
+};
+
+// Characters that have no place in a help text, some of which Qt's layout treats as breaks of its own.
+bool IsForbidden(char16_t c)
+{
+    return (c < 0x20 && !IsSpace(c)) || (c >= 0x7f && c <= 0x9f) || c == 0x2028 || c == 0x2029 ||
+           (c >= 0xfdd0 && c <= 0xfdef) || c >= 0xfffe;
+}
+
+class TStrictParser {
 public:
-    bool Start(const std::string& name)
-    {
-        for (const TImpliedEnd& rule : ImpliedEnds) {
-            if (!OneOf(name, rule.Starts))
-                continue;
-            for (auto it = Open.rbegin(); it != Open.rend(); ++it) {
-                if (OneOf(*it, rule.Ends)) {
-                    PopTo(Open.rend() - it - 1);
-                    break;
-                }
-                if (OneOf(*it, rule.Containers))
-                    break;
-            }
-        }
-        Open.push_back(name);
-        Tables += name == "table" ? 1 : 0;
-        return Open.size() <= MaxHelpNesting && Tables <= MaxHelpTableNesting;
-    }
+    explicit TStrictParser(QStringView text) : Text(text) {}
 
-    void End(const std::string& name)
+    TResult<QString> Run()
     {
-        const auto it = std::find(Open.rbegin(), Open.rend(), name);
-        if (it != Open.rend())
-            PopTo(Open.rend() - it - 1);
+        Out.reserve(Text.size());
+        while (At < Text.size() && Fault.empty()) {
+            if (Text[At] == u'<')
+                Markup();
+            else
+                TextRun();
+        }
+        if (Fault.empty() && !Open.empty())
+            Refuse("<" + std::string(Open.back()->Name) + "> is not closed");
+        if (!Fault.empty())
+            return ::Fail(Fault);
+        return std::move(Out);
     }
 
 private:
-    void PopTo(std::ptrdiff_t index)
+    QStringView Text;
+    qsizetype At = 0;
+    QString Out;
+    std::string Fault;
+    std::vector<const TElement*> Open;
+    std::vector<std::string_view> SeenOnce;
+    int RootElements = 0;
+    bool RootHtml = false, Doctype = false;
+    int Count = 0, Lists = 0, Tables = 0;
+    int Rows = 0, RowCells = 0, Columns = 0, TableText = 0;
+
+    void Refuse(const std::string& what)
     {
-        while (static_cast<std::ptrdiff_t>(Open.size()) > index) {
-            Tables -= Open.back() == "table" ? 1 : 0;
+        if (!Fault.empty())
+            return;
+        const qsizetype line = std::count(Text.begin(), Text.begin() + std::min(At, Text.size()), u'\n') + 1;
+        Fault = "line " + std::to_string(line) + ": " + what;
+    }
+
+    bool Takes(QStringView what) const { return Text.mid(At).startsWith(what); }
+    const TElement& Current() const { return Open.empty() ? Root : *Open.back(); }
+    bool InTable() const
+    {
+        return std::any_of(Open.begin(), Open.end(), [](const TElement* e) { return e->Name == "table"; });
+    }
+
+    std::string Name(qsizetype& at) const
+    {
+        std::string name;
+        while (at < Text.size() && name.size() <= 12 &&
+               ((Text[at] >= u'a' && Text[at] <= u'z') || (!name.empty() && Text[at] >= u'0' && Text[at] <= u'9')))
+            name.push_back(static_cast<char>(Text[at++].unicode()));
+        return name;
+    }
+
+    void Markup()
+    {
+        if (Takes(u"<!--")) {
+            const qsizetype end = Text.indexOf(u"-->", At + 4);
+            if (end < 0)
+                return Refuse("a comment is not closed");
+            At = end + 3;
+        } else if (Takes(u"<!DOCTYPE html>")) {
+            if (!Open.empty() || RootElements > 0 || Doctype)
+                return Refuse("<!DOCTYPE html> is only the first thing in the document");
+            Doctype = true;
+            At += 15;
+        } else if (Takes(u"</")) {
+            qsizetype at = At + 2;
+            const std::string name = Name(at);
+            if (at >= Text.size() || Text[at] != u'>' || Open.empty() || Open.back()->Name != name)
+                return Refuse(Open.empty() ? "an end tag with nothing open"
+                                           : "an end tag other than </" + std::string(Open.back()->Name) + ">");
+            Lists -= name == "ul";
+            Out += QLatin1StringView("</");
+            Out += Latin(name);
+            Out += u'>';
             Open.pop_back();
+            At = at + 1;
+        } else {
+            StartTag();
         }
     }
 
-    std::vector<std::string> Open;
-    int Tables = 0;
+    void StartTag()
+    {
+        qsizetype at = At + 1;
+        const std::string name = Name(at);
+        const TElement* element = FindElement(name);
+        if (!element)
+            return Refuse(name.empty() ? "a '<' that starts no element" : "<" + name + "> is not one of the help's elements");
+        const TElement& parent = Current();
+        if (!OneOf(name, parent.Children))
+            return Refuse("<" + name + "> is not allowed " +
+                          (Open.empty() ? std::string("at the top") : "in <" + std::string(parent.Name) + ">"));
+        if (OneOf(name, {"html", "head", "body", "title", "meta"})) {
+            if (std::find(SeenOnce.begin(), SeenOnce.end(), element->Name) != SeenOnce.end())
+                return Refuse("<" + name + "> twice");
+            if (name == "head" && std::find(SeenOnce.begin(), SeenOnce.end(), "body") != SeenOnce.end())
+                return Refuse("<head> after <body>");
+            SeenOnce.push_back(element->Name);
+        }
+        if (Open.empty()) {
+            // The whole document in <html>, or only what a body holds.
+            if (RootHtml || (name == "html" && RootElements > 0))
+                return Refuse("<html> holds the whole document");
+            RootHtml = name == "html";
+            ++RootElements;
+        }
+
+        QString attributes;
+        std::vector<std::string> given;
+        for (;;) {
+            const qsizetype spaceFrom = at;
+            while (at < Text.size() && IsSpace(Text[at]))
+                ++at;
+            if (at < Text.size() && Text[at] == u'>')
+                break;
+            qsizetype nameAt = at;
+            const std::string attribute = Name(nameAt);
+            const auto rule = std::find_if(element->Attributes.begin(), element->Attributes.end(),
+                                           [&](const TAttribute& a) { return a.Name == attribute; });
+            if (at == spaceFrom || attribute.empty() || nameAt + 1 >= Text.size() || Text[nameAt] != u'=' ||
+                Text[nameAt + 1] != u'"')
+                return Refuse("<" + name + "> is not written as name=\"value\" pairs");
+            const qsizetype valueAt = nameAt + 2;
+            const qsizetype valueEnd = Text.indexOf(u'"', valueAt);
+            if (valueEnd < 0)
+                return Refuse("<" + name + "> is not closed");
+            const QStringView value = Text.mid(valueAt, valueEnd - valueAt);
+            if (rule == element->Attributes.end())
+                return Refuse("<" + name + "> takes no attribute " + attribute);
+            if (!rule->Fits(value) || std::find(given.begin(), given.end(), attribute) != given.end())
+                return Refuse("<" + name + "> takes no " + attribute + "=\"" + value.left(40).toUtf8().toStdString() + "\"");
+            given.push_back(attribute);
+            attributes += u' ';
+            attributes += Latin(attribute);
+            attributes += QLatin1StringView("=\"");
+            attributes += value;
+            attributes += u'"';
+            at = valueEnd + 1;
+        }
+        if (name == "meta" && given.empty())
+            return Refuse("<meta> names nothing but its charset");
+        if (name == "a" && given.size() != 1)
+            return Refuse("<a> is either a name or a link");
+        if (auto bound = Bounds(name))
+            return Refuse(*bound);
+
+        Out += u'<';
+        Out += Latin(name);
+        Out += attributes;
+        Out += u'>';
+        if (!element->Void)
+            Open.push_back(element);
+        At = at + 1;
+    }
+
+    std::optional<std::string> Bounds(const std::string& name)
+    {
+        if (++Count > MaxHelpElements)
+            return "more than " + std::to_string(MaxHelpElements) + " elements";
+        if (name == "ul" && ++Lists > MaxHelpListNesting)
+            return "lists nested deeper than " + std::to_string(MaxHelpListNesting);
+        if (name == "table") {
+            if (++Tables > MaxHelpTables)
+                return "more than " + std::to_string(MaxHelpTables) + " tables";
+            Rows = RowCells = Columns = TableText = 0;
+        } else if (name == "tr") {
+            ++Rows;
+            RowCells = 0;
+        } else if (name == "td" || name == "th") {
+            Columns = std::max(Columns, ++RowCells);
+        }
+        // A row shorter than the others still takes as many cells in the layout.
+        if (static_cast<long long>(Rows) * std::max(Columns, 1) > MaxHelpTableCells)
+            return "a table of more than " + std::to_string(MaxHelpTableCells) + " cells";
+        return std::nullopt;
+    }
+
+    void TextRun()
+    {
+        const TElement& parent = Current();
+        const bool inTable = InTable();
+        const qsizetype next = Text.indexOf(u'<', At);
+        const qsizetype end = next < 0 ? Text.size() : next;
+        while (At < end) {
+            char16_t c = Text[At].unicode();
+            if (c == u'&') {
+                // No entity of the help is longer than "&hellip;".
+                const qsizetype semicolon = Text.mid(At, 8).indexOf(u';') + At;
+                const QStringView name = Text.mid(At + 1, semicolon < At || semicolon > end ? 0 : semicolon - At - 1);
+                const auto entity = std::find_if(std::begin(Entities), std::end(Entities),
+                                                 [&](const TEntity& e) { return e.Name == name; });
+                if (name.isEmpty() || entity == std::end(Entities))
+                    return Refuse("an '&' that starts none of the help's entities");
+                c = entity->Char;
+                At = semicolon;
+            }
+            ++At;
+            if (!parent.HoldsText && !IsSpace(c))
+                return Refuse(Open.empty() ? "text outside any element" : "text in <" + std::string(parent.Name) + ">");
+            if (inTable && ++TableText > MaxHelpTableText)
+                return Refuse("a table holding more than " + std::to_string(MaxHelpTableText) + " characters");
+            switch (c) {
+            case u'&': Out += QLatin1StringView("&amp;"); break;
+            case u'<': Out += QLatin1StringView("&lt;"); break;
+            case u'>': Out += QLatin1StringView("&gt;"); break;
+            case u'"': Out += QLatin1StringView("&quot;"); break;
+            case u'\u00a0': Out += QLatin1StringView("&nbsp;"); break;
+            default: Out += QChar(c);
+            }
+        }
+    }
 };
 
 }  // namespace
 
-bool HelpNestingFits(QByteArrayView html)
+TResult<QString> HelpMarkup(QByteArrayView html)
 {
-    const std::string_view text(html.data(), static_cast<std::size_t>(html.size()));
-    const auto skipPast = [&](std::size_t from, std::string_view what) {
-        const std::size_t at = text.find(what, from);
-        return at == std::string_view::npos ? text.size() : at + what.size();
-    };
-    TNestingCount count;
-    std::size_t at = 0;
-    while ((at = text.find('<', at)) != std::string_view::npos) {
-        if (text.substr(at, 4) == "<!--") {
-            at = skipPast(at + 4, "-->");
-            continue;
-        }
-        if (at + 1 < text.size() && (text[at + 1] == '!' || text[at + 1] == '?')) {
-            at = skipPast(at + 2, ">");
-            continue;
-        }
-        const bool end = at + 1 < text.size() && text[at + 1] == '/';
-        std::size_t pos = at + (end ? 2 : 1);
-        std::string name;
-        while (pos < text.size() && std::isalnum(static_cast<unsigned char>(text[pos])))
-            name.push_back(static_cast<char>(std::tolower(static_cast<unsigned char>(text[pos++]))));
-        if (name.empty()) {
-            ++at;  // a lone '<' in the text
-            continue;
-        }
-        // The tag ends at the first '>' outside quotes.
-        char quote = 0;
-        while (pos < text.size() && (quote || text[pos] != '>')) {
-            if (quote && text[pos] == quote)
-                quote = 0;
-            else if (!quote && (text[pos] == '"' || text[pos] == '\''))
-                quote = text[pos];
-            ++pos;
-        }
-        const bool selfClosing = pos < text.size() && text[pos - 1] == '/';
-        at = pos;
-        if (end) {
-            count.End(name);
-        } else if (OneOf(name, {"script", "style", "title", "textarea", "xmp"})) {
-            // Their text is no markup; a search for the end tag in lower case is
-            // enough to stay bounded, as markup inside never counts.
-            std::string close = "</" + name;
-            std::size_t found = at;
-            for (;;) {
-                found = text.find("</", found);
-                if (found == std::string_view::npos)
-                    break;
-                std::string candidate(text.substr(found, close.size()));
-                std::transform(candidate.begin(), candidate.end(), candidate.begin(),
-                               [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-                if (candidate == close)
-                    break;
-                found += 2;
-            }
-            at = found == std::string_view::npos ? text.size() : found;
-        } else if (!selfClosing && !OneOf(name, {"area", "base", "basefont", "br", "col", "embed", "frame", "hr",
-                                                 "img", "input", "link", "meta", "param", "source", "track", "wbr"})) {
-            if (!count.Start(name))
-                return false;
-        } else if (name == "hr") {
-            count.Start(name);  // ends an open paragraph
-            count.End(name);
-        }
+    QStringDecoder utf8(QStringDecoder::Utf8);
+    const QString text = utf8.decode(html);
+    if (utf8.hasError())
+        return Fail(std::string("not UTF-8"));
+    const auto forbidden = std::find_if(text.begin(), text.end(), [](QChar c) { return IsForbidden(c.unicode()); });
+    if (forbidden != text.end())
+        return Fail("line " + std::to_string(std::count(text.begin(), forbidden, u'\n') + 1) +
+                    ": a control character");
+    return TStrictParser(text).Run();
+}
+
+bool HelpTreeFits(const QTextDocument& document)
+{
+    // An element makes a block or two: text after a list within an item is one of its own.
+    if (document.blockCount() > 2 * MaxHelpElements + 2)
+        return false;
+    const QList<QTextFrame*> frames = document.rootFrame()->childFrames();
+    if (frames.size() > MaxHelpTables)
+        return false;
+    for (QTextFrame* frame : frames) {
+        const auto* table = qobject_cast<const QTextTable*>(frame);
+        if (!table || !frame->childFrames().isEmpty() ||
+            static_cast<long long>(table->rows()) * table->columns() > MaxHelpTableCells ||
+            frame->lastPosition() - frame->firstPosition() > MaxHelpTableText + MaxHelpTableCells)
+            return false;
     }
-    return true;
+    for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
+        if (block.textList() && block.textList()->format().indent() > MaxHelpListNesting)
+            return false;
+        for (auto it = block.begin(); !it.atEnd(); ++it)
+            if (it.fragment().charFormat().isImageFormat())
+                return false;
+    }
+    return HelpWordsFit(document);
 }
 
 bool HelpWordsFit(const QTextDocument& document)
@@ -218,74 +443,21 @@ bool HelpWordsFit(const QTextDocument& document)
     return true;
 }
 
-THelpDocument::THelpDocument(const QString& folder, QObject* parent) : QTextDocument(parent), Folder(folder) {}
+THelpDocument::THelpDocument(QObject* parent) : QTextDocument(parent) {}
 
 THelpDocument* THelpDocument::Load(const QString& path, QObject* parent)
 {
     const std::optional<QByteArray> html = ReadHelpFile(path);
-    // Qt's text layout takes time exponential in the nesting of tables and
-    // recurses with the nesting, so a deep document is refused before it is parsed.
-    if (!html || !HelpNestingFits(*html))
+    if (!html)
         return nullptr;
-    auto* document = new THelpDocument(QFileInfo(path).absolutePath(), parent);
-    document->setHtml(QString::fromUtf8(*html));
-    if (!HelpWordsFit(*document)) {
+    const TResult<QString> markup = HelpMarkup(*html);
+    if (!markup)
+        return nullptr;
+    auto* document = new THelpDocument(parent);
+    document->setHtml(*markup);
+    if (!HelpTreeFits(*document)) {
         delete document;
         return nullptr;
     }
     return document;
-}
-
-std::optional<QString> THelpDocument::FileInFolder(const QUrl& name) const
-{
-    if (!(name.scheme().isEmpty() || name.isLocalFile()) || !name.host().isEmpty())
-        return std::nullopt;
-    const QString path = name.isLocalFile() ? name.toLocalFile() : name.path();
-    if (path.isEmpty())
-        return std::nullopt;
-    const QString file = QDir(Folder).absoluteFilePath(path);
-    // The real places, so that neither ".." nor a link leads out.
-    const QString folder = QFileInfo(Folder).canonicalFilePath();
-    const QString real = QFileInfo(file).canonicalFilePath();
-    if (folder.isEmpty() || real.isEmpty() || !real.startsWith(folder + QLatin1Char('/')))
-        return std::nullopt;
-    return real;
-}
-
-namespace {
-
-// A 1x1 transparent PNG, for an image that cannot be had.
-const QByteArray& NoImage()
-{
-    static const QByteArray png = [] {
-        QImage image(1, 1, QImage::Format_ARGB32);
-        image.fill(Qt::transparent);
-        QByteArray bytes;
-        QBuffer buffer(&bytes);
-        buffer.open(QIODevice::WriteOnly);
-        image.save(&buffer, "PNG");
-        return bytes;
-    }();
-    return png;
-}
-
-}  // namespace
-
-QVariant THelpDocument::loadResource(int type, const QUrl& name)
-{
-    const std::optional<QString> file = FileInFolder(name);
-    const std::optional<QByteArray> data = file ? ReadHelpFile(*file) : std::nullopt;
-    QVariant value;
-    if (type == QTextDocument::ImageResource) {
-        // An image must come back as one that decodes: for anything else Qt's
-        // text layout reads a file of that name itself, from anywhere.
-        value = data && !QImage::fromData(*data).isNull() ? *data : NoImage();
-    } else if (type == QTextDocument::StyleSheetResource) {
-        value = data ? QString::fromUtf8(*data) : QString();
-    } else {
-        return {};
-    }
-    // Kept, so that each image is read once and not at every paint.
-    addResource(type, name, value);
-    return value;
 }

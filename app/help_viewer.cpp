@@ -3,6 +3,7 @@
 // links can only move within the document.
 #include "help_viewer.h"
 #include "help_document.h"
+#include "outside_destroy.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -59,6 +60,15 @@ THelpViewer::THelpViewer(QWidget* owner, const QString& dataDir)
         shortcut->setContext(Qt::WindowShortcut);
         connect(shortcut, &QShortcut::activated, this, &QWidget::close);
     }
+    DestroyWatch = std::make_unique<TWatchDestroyedFromOutside>(*this, [this] { WindowDestroyed(); });
+}
+
+THelpViewer::~THelpViewer() = default;
+
+void THelpViewer::WindowDestroyed()
+{
+    LostWindow = true;
+    hide();
 }
 
 QRect THelpViewer::PlaceBeside(const QRect& owner, const QRect& available, const QSize& preferred,
@@ -147,6 +157,11 @@ bool THelpViewer::ShowContents(const QString& helpFile)
     Browser->setDocument(document);
     delete previous;
     Loaded = true;
+    // Qt still holds the dead window and would map it again, showing nothing.
+    if (LostWindow) {
+        destroy();
+        LostWindow = false;
+    }
     if (!isVisible())
         FitBesideOwner();
     show();

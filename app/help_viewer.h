@@ -6,7 +6,10 @@
 #include <QString>
 #include <QWidget>
 
+#include <memory>
+
 class QTextBrowser;
+class TWatchDestroyedFromOutside;
 class QUrl;
 
 class THelpViewer : public QWidget {
@@ -17,6 +20,7 @@ public:
     static QString DefaultDataDir();
 
     explicit THelpViewer(QWidget* owner, const QString& dataDir = DefaultDataDir());
+    ~THelpViewer() override;
 
     // Shows the help document named by helpFile (a name such as "sumwin.hlp":
     // only its base name counts). False, and nothing shown, when the document
@@ -43,6 +47,11 @@ private:
     void FollowLink(const QUrl& url);
     bool HasTopic(const QString& topic) const;
 
+    // Another program destroyed the window: it is hidden, and made anew when next shown.
+    void WindowDestroyed();
+
     QString DataDir;
     bool Loaded = false;
+    bool LostWindow = false;
+    std::unique_ptr<TWatchDestroyedFromOutside> DestroyWatch;
 };

@@ -3,6 +3,7 @@
 // must stay inside the document.
 #include "help_document.h"
 #include "help_viewer.h"
+#include "hostile_help_documents.h"
 #include "widget_fixture.h"
 
 #include <QApplication>
@@ -12,6 +13,7 @@
 #include <QImage>
 #include <QFile>
 #include <QKeySequence>
+#include <QPainter>
 #include <QScreen>
 #include <QScrollBar>
 #include <QTemporaryDir>
@@ -25,6 +27,8 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
+#include <string>
 
 #include <sys/stat.h>
 
@@ -164,7 +168,11 @@ TEST_F(HelpViewerTest, LinksMoveOnlyWithinTheDocument)
 
     THelpViewer viewer(&Owner, Dir.path());
     viewer.resize(400, 300);
+    EXPECT_FALSE(viewer.ShowContents("sumwin.hlp")) << "a document with links out of it is no help document";
+    // Were such links in the document shown, a click on one would still lead nowhere.
+    WriteDocument("sumwin.html", "<p>text</p>");
     ASSERT_TRUE(viewer.ShowContents("sumwin.hlp"));
+    viewer.Browser->document()->setHtml(QString::fromUtf8(html));
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&viewer));
     const QString text = viewer.Browser->toPlainText();
 
@@ -290,7 +298,7 @@ TEST_F(HelpViewerTest, ADocumentThatCouldHangOrCrashTheGameIsRefused)
         write(repeat(open, depth) + "text" + repeat(close, depth));
     };
     // Paragraphs of words up to the size allowed.
-    QByteArray filler = repeat("<p>some words in a paragraph</p>\n", MaxHelpFileSize / 33);
+    QByteArray filler = repeat("<p>" + repeat("some words in a paragraph ", 15) + "</p>\n", MaxHelpFileSize / 400);
     filler += QByteArray(MaxHelpFileSize - filler.size(), ' ');
     const struct {
         const char* what;
@@ -307,30 +315,26 @@ TEST_F(HelpViewerTest, ADocumentThatCouldHangOrCrashTheGameIsRefused)
         {"a file that holds more than its size says",
          [&] { QFile::remove(document); QFile::link("/proc/self/status", document); }, false},
         {"exactly as large as allowed", [&] { write(filler); }, true},
-        {"one byte larger", [&] { write(filler + "x"); }, false},
-        {"a word longer than allowed", [&] { write("<p>" + QByteArray(MaxHelpWordLength + 1, 'x')); }, false},
+        {"one byte larger", [&] { write(filler + " "); }, false},
+        {"a word longer than allowed", [&] { write("<p>" + QByteArray(MaxHelpWordLength + 1, 'x') + "</p>"); }, false},
         {"a word as long as allowed, and no end to the text that can break",
-         [&] { write("<p>" + repeat("x", MaxHelpWordLength) + " " + QString(3000, QChar(0x3042)).toUtf8()); }, true},
+         [&] {
+             write("<p>" + repeat("x", MaxHelpWordLength) + " " + QString(3000, QChar(0x3042)).toUtf8() + "</p>");
+         },
+         true},
         {"3000 tables within tables", [&] { nested("<table><tr><td>", "</td></tr></table>", 3000); }, false},
-        {"tables nested one too deep",
-         [&] { nested("<table><tr><td>", "</td></tr></table>", MaxHelpTableNesting + 1); }, false},
-        {"tables nested as deep as allowed",
-         [&] { nested("<table><tr><td>", "</td></tr></table>", MaxHelpTableNesting); }, true},
-        {"elements nested one too deep", [&] { nested("<div>", "</div>", MaxHelpNesting + 1); }, false},
-        {"elements nested as deep as allowed", [&] { nested("<div>", "</div>", MaxHelpNesting); }, true},
-        {"many elements whose end tags are left out",
-         [&] {
-             write("<html><body>" + repeat("<p>text", 300) + "<ul>" + repeat("<li>item<p>more", 300) +
-                   "</ul><table>" + repeat("<tr><td>a<td>b<p>c", 300) + "</table><dl>" +
-                   repeat("<dt>term<dd>meaning", 300) + "</dl>" + repeat("<br><img src=x><hr/>", 300));
-         },
-         true},
-        {"deep markup that is no markup: in a comment, a style sheet, a quoted value",
-         [&] {
-             write("<!-- " + repeat("<table>", 100) + " --><style>" + repeat("<div>", 100) +
-                   "</STYLE><p title=\"" + repeat("<div>", 100) + "\">text</p>");
-         },
-         true},
+        {"a table within a table", [&] { nested("<table><tr><td>", "</td></tr></table>", 2); }, false},
+        {"a table", [&] { nested("<table><tr><td>", "</td></tr></table>", 1); }, true},
+        {"lists nested one too deep", [&] { nested("<ul><li>", "</li></ul>", MaxHelpListNesting + 1); }, false},
+        {"lists nested as deep as allowed", [&] { nested("<ul><li>", "</li></ul>", MaxHelpListNesting); }, true},
+        {"elements whose end tags are left out",
+         [&] { write("<ul>" + repeat("<li>item", 300) + "</ul><table>" + repeat("<tr><td>a<td>b", 30) + "</table>"); },
+         false},
+        {"deep markup in a comment", [&] { write("<!-- " + repeat("<table>", 100) + " --><p>text</p>"); }, true},
+        {"deep markup in a style sheet", [&] { write("<style>" + repeat("<div>", 100) + "</STYLE><p>text</p>"); },
+         false},
+        {"deep markup in a quoted value", [&] { write("<p title=\"" + repeat("<div>", 100) + "\">text</p>"); },
+         false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -342,77 +346,187 @@ TEST_F(HelpViewerTest, ADocumentThatCouldHangOrCrashTheGameIsRefused)
     }
 }
 
-// The document may name images and style sheets beside it; nothing elsewhere
-// is read, however it is named, and a FIFO among them does not hang the game.
-TEST_F(HelpViewerTest, ImagesAndStyleSheetsComeOnlyFromTheDocumentsFolder)
+// Each of these once took the game's text layout or parser down for good.
+TEST_F(HelpViewerTest, HostileDocumentsAreRefusedBeforeQtSeesThem)
 {
-    const QDir base(Dir.path());
-    ASSERT_TRUE(base.mkpath("help/sub") && base.mkpath("outside"));
-    const QString help = base.filePath("help");
-    const QString outside = base.filePath("outside");
-    // A tall image, to tell at a glance whether it was loaded.
-    QImage tall(40, 200, QImage::Format_RGB32);
-    tall.fill(Qt::blue);
-    for (const QString& folder : {help, outside})
-        ASSERT_TRUE(tall.save(folder + "/tall.png"));
-    ASSERT_TRUE(tall.save(outside + "/only-here.png"));
-    ASSERT_TRUE(QFile::link(outside + "/tall.png", help + "/link.png"));
-    for (const QString& folder : {help, outside}) {
-        ASSERT_EQ(mkfifo(QFile::encodeName(folder + "/fifo.png").constData(), 0600), 0);
-        QFile css(folder + "/red.css");
-        ASSERT_TRUE(css.open(QIODevice::WriteOnly));
-        css.write("p { color: #ff0000 }");
+    for (const THostileHelpDocument& hostile : HostileHelpDocuments()) {
+        SCOPED_TRACE(hostile.What);
+        WriteDocument("sumwin.html", QByteArray::fromStdString(hostile.Html));
+        const std::unique_ptr<THelpDocument> document(THelpDocument::Load(Dir.filePath("sumwin.html"), nullptr));
+        EXPECT_EQ(document, nullptr);
     }
-    QFile text(help + "/notes.png");
-    ASSERT_TRUE(text.open(QIODevice::WriteOnly));
-    text.write("not an image");
-    text.close();
-    // Qt falls back on a file of the bare name, found from the working directory.
-    const QString workingDir = QDir::currentPath();
-    ASSERT_TRUE(QDir::setCurrent(outside));
+}
 
+TEST(HelpMarkup, OnlyTheHelpsOwnFormsAreRead)
+{
+    const auto repeat = [](const std::string& text, int times) {
+        std::string out;
+        for (int k = 0; k < times; ++k)
+            out += text;
+        return out;
+    };
+    const std::string row = "<tr>" + repeat("<td>x</td>", 20) + "</tr>";
     const struct {
-        QString name;
-        bool image;  // else a style sheet
-        bool loaded;
+        const char* what;
+        std::string html;
+        bool read;
     } cases[] = {
-        {"tall.png", true, true},
-        {"./sub/../tall.png", true, true},
-        {"../outside/tall.png", true, false},
-        {outside + "/tall.png", true, false},
-        {QUrl::fromLocalFile(outside + "/tall.png").toString(), true, false},
-        {"link.png", true, false},  // a link out of the folder
-        {"only-here.png", true, false},
-        {"notes.png", true, false},
-        {"fifo.png", true, false},
-        {"../outside/fifo.png", true, false},
-        {"/dev/zero", true, false},
-        {"red.css", false, true},
-        {"../outside/red.css", false, false},
-        {outside + "/red.css", false, false},
-        {"fifo.png", false, false},
+        {"a whole document",
+         "<!DOCTYPE html>\n<!-- note -->\n<html>\n<head>\n<meta charset=\"utf-8\">\n<title>Help</title>\n</head>\n"
+         "<body>\n<h1><a name=\"top\"></a>Help</h1>\n<p>text</p>\n</body>\n</html>\n",
+         true},
+        {"only what a body holds", "<h2>Play</h2><p>text</p>", true},
+        {"an empty document", "", true},
+        {"the help's entities", "<p>&amp; &lt; &gt; &quot; &nbsp; &minus; &times; &hellip;</p>", true},
+        {"inline elements and a link within the document",
+         "<p><b>bold</b> <i>slanted</i> <a href=\"#top\">up</a></p>", true},
+        {"a table as the help's", "<table border=\"1\" cellspacing=\"0\" cellpadding=\"3\"><tr><th>a</th></tr>"
+                                  "<tr><td align=\"center\">1</td></tr></table>", true},
+        {"a list within a list, and text after it", "<ul><li>a<ul><li>b</li></ul> after</li></ul>", true},
+        {"upper case", "<P>text</P>", false},
+        {"an element the help has no use for", "<div>text</div>", false},
+        {"an image", "<p><img src=\"x.png\"></p>", false},
+        {"a style sheet", "<html><head><link rel=\"stylesheet\" href=\"x.css\"></head></html>", false},
+        {"a script", "<script>x</script>", false},
+        {"raw text", "<xmp><table></xmp>", false},
+        {"an attribute the element has no use for", "<p class=\"x\">text</p>", false},
+        {"a value in single quotes", "<a name='x'></a>", false},
+        {"a value without quotes", "<table border=1><tr><td>x</td></tr></table>", false},
+        {"a link out of the document", "<p><a href=\"https://example.org/\">web</a></p>", false},
+        {"a link to another file", "<p><a href=\"other.html#top\">other</a></p>", false},
+        {"a link and a name at once", "<p><a name=\"x\" href=\"#x\">x</a></p>", false},
+        {"an attribute twice", "<table border=\"1\" border=\"1\"><tr><td>x</td></tr></table>", false},
+        {"an end tag left out", "<p>text", false},
+        {"end tags crossed", "<p><b><i>x</b></i></p>", false},
+        {"an end tag of nothing open", "<p>x</p></p>", false},
+        {"written as closing itself", "<p/>", false},
+        {"a paragraph in an item", "<ul><li><p>x</p></li></ul>", false},
+        {"a table in a cell", "<table><tr><td><table><tr><td>x</td></tr></table></td></tr></table>", false},
+        {"a cell outside a row", "<table><td>x</td></table>", false},
+        {"a row outside a table", "<tr><td>x</td></tr>", false},
+        {"text outside any element", "text", false},
+        {"text in a list", "<ul>text<li>x</li></ul>", false},
+        {"<html> twice", "<html><body></body></html><html></html>", false},
+        {"something after <html>", "<html><body></body></html><p>x</p>", false},
+        {"<head> after <body>", "<html><body></body><head></head></html>", false},
+        {"<!DOCTYPE> after content", "<p>x</p><!DOCTYPE html>", false},
+        {"a comment never closed", "<p>x</p><!-- <table>", false},
+        {"a numeric character reference", "<p>&#60;</p>", false},
+        {"an entity the help has no use for", "<p>&copy;</p>", false},
+        {"a bare ampersand", "<p>a & b</p>", false},
+        {"a NUL byte", std::string("<p>a\0b</p>", 10), false},
+        {"a control character", "<p>a\x1b b</p>", false},
+        {"a line separator, which Qt breaks lines at", "<p>a\u2028b</p>", false},
+        {"not UTF-8", "<p>\xc3(</p>", false},
+        {"as many tables as allowed", repeat("<table><tr><td>x</td></tr></table>", MaxHelpTables), true},
+        {"one table more", repeat("<table><tr><td>x</td></tr></table>", MaxHelpTables + 1), false},
+        {"a table of as many cells as allowed", "<table>" + repeat(row, MaxHelpTableCells / 20) + "</table>", true},
+        {"a table a row too long", "<table>" + repeat(row, MaxHelpTableCells / 20) + "<tr><td>x</td></tr></table>",
+         false},
+        // Qt gives every row as many cells as the longest.
+        {"a table with one long row among short ones",
+         "<table>" + row + repeat("<tr><td>x</td></tr>", MaxHelpTableCells / 20) + "</table>", false},
+        {"a table of more text than allowed",
+         "<table><tr><td>" + repeat("x ", MaxHelpTableText / 2 + 1) + "</td></tr></table>", false},
+        {"as many elements as allowed", repeat("<p>x</p>", MaxHelpElements), true},
+        {"one element more", repeat("<p>x</p>", MaxHelpElements + 1), false},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE((c.image ? "image " : "style sheet ") + c.name.toStdString());
-        QFile document(help + "/sumwin.html");
-        ASSERT_TRUE(document.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        document.write((c.image ? "<p><img src=\"" + c.name + "\"></p>"
-                                : "<html><head><link rel=\"stylesheet\" type=\"text/css\" href=\"" + c.name +
-                                      "\"></head><body><p>text</p></body></html>")
-                           .toUtf8());
-        document.close();
-        THelpViewer viewer(&Owner, help);
-        ASSERT_TRUE(viewer.ShowContents("sumwin.hlp"));
-        QApplication::processEvents();
-        QTextDocument* shown = viewer.Browser->document();
-        if (c.image) {
-            EXPECT_EQ(shown->size().height() > 150, c.loaded) << shown->size().height();
-        } else {
-            const QColor color = shown->begin().begin().fragment().charFormat().foreground().color();
-            EXPECT_EQ(color == QColor(255, 0, 0), c.loaded) << color.name().toStdString();
-        }
+        SCOPED_TRACE(c.what);
+        const TResult<QString> markup = HelpMarkup(QByteArrayView(c.html.data(), qsizetype(c.html.size())));
+        EXPECT_EQ(markup.HasValue(), c.read) << (markup ? markup->toStdString() : markup.Error());
     }
-    QDir::setCurrent(workingDir);
+}
+
+TEST(HelpMarkup, TheMarkupForQtIsWrittenAfreshAndAFaultNamesItsLine)
+{
+    const TResult<QString> markup = HelpMarkup("<!DOCTYPE html>\n<!-- <table> -->\n<p>A &amp; B&nbsp;&hellip;</p>");
+    ASSERT_TRUE(markup) << markup.Error();
+    EXPECT_EQ(markup->toStdString(), "\n\n<p>A &amp; B&nbsp;\u2026</p>");
+    const TResult<QString> refused = HelpMarkup("<p>one</p>\n<p>two</p>\n<p>three <div></p>");
+    ASSERT_FALSE(refused);
+    EXPECT_EQ(refused.Error(), "line 3: <div> is not one of the help's elements");
+}
+
+// The tree Qt built is checked again, whatever markup it was built from.
+TEST(HelpTreeCheck, ATreeBeyondTheBoundsIsRefusedBeforeLayout)
+{
+    const auto repeat = [](const QString& text, int times) { return text.repeated(times); };
+    const QString row = "<tr>" + repeat("<td>x</td>", 21) + "</tr>";
+    const struct {
+        const char* what;
+        QString html;
+        bool fits;
+    } cases[] = {
+        {"text", "<p>text</p>", true},
+        {"a table within a table", "<table><tr><td><table><tr><td>x</td></tr></table></td></tr></table>", false},
+        {"tables within tables in raw text, which Qt reads as markup", "<xmp>" + repeat("<table><tr><td>", 2) + "x",
+         false},
+        {"an image", "<p><img src=\"none.png\"></p>", false},
+        {"too many tables", repeat("<table><tr><td>x</td></tr></table>", MaxHelpTables + 1), false},
+        {"a table of too many cells", "<table>" + repeat(row, MaxHelpTableCells / 21 + 1) + "</table>", false},
+        {"lists nested too deep", repeat("<ul><li>x", MaxHelpListNesting + 1), false},
+        {"too many blocks", repeat("<p>x</p>", 2 * MaxHelpElements + 3), false},
+        {"a word too long", "<p>" + QString(MaxHelpWordLength + 1, 'x') + "</p>", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        QTextDocument document;
+        document.setHtml(c.html);
+        EXPECT_EQ(HelpTreeFits(document), c.fits);
+    }
+}
+
+// Qt builds the very same document from the markup written afresh as from the
+// shipped file itself, so the help looks as it always did.
+TEST_F(HelpViewerTest, TheShippedDocumentShowsAsQtShowsTheFileItself)
+{
+    const QString path = QDir(THelpViewer::DefaultDataDir()).filePath("sumwin.html");
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << path.toStdString();
+    QTextDocument itself;
+    itself.setHtml(QString::fromUtf8(file.readAll()));
+    const std::unique_ptr<THelpDocument> read(THelpDocument::Load(path, nullptr));
+    ASSERT_NE(read, nullptr);
+    EXPECT_TRUE(HelpTreeFits(*read));
+    EXPECT_EQ(read->toHtml().toStdString(), itself.toHtml().toStdString());
+
+    const auto picture = [](QTextDocument& document) {
+        document.setTextWidth(560);
+        QImage image(document.size().toSize(), QImage::Format_RGB32);
+        image.fill(Qt::white);
+        QPainter painter(&image);
+        document.drawContents(&painter);
+        return image;
+    };
+    const QImage expected = picture(itself);
+    EXPECT_GT(expected.height(), 1000);
+    EXPECT_TRUE(picture(*read) == expected) << "the help looks different";
+}
+
+// Images and style sheets, here or elsewhere, are no part of a help document:
+// one that names any is refused unread, and so is nothing it names.
+TEST_F(HelpViewerTest, ADocumentNamingImagesOrStyleSheetsIsRefusedAndNothingItNamesIsRead)
+{
+    QImage tall(40, 200, QImage::Format_RGB32);
+    tall.fill(Qt::blue);
+    ASSERT_TRUE(tall.save(Dir.filePath("tall.png")));
+    // Were either read, the game would wait for good for a writer.
+    ASSERT_EQ(mkfifo(QFile::encodeName(Dir.filePath("fifo.png")).constData(), 0600), 0);
+    ASSERT_EQ(mkfifo(QFile::encodeName(Dir.filePath("fifo.css")).constData(), 0600), 0);
+    for (const char* name : {"tall.png", "fifo.png", "../fifo.png", "/dev/zero"}) {
+        SCOPED_TRACE(name);
+        WriteDocument("sumwin.html", QByteArray("<p><img src=\"") + name + "\"></p>");
+        THelpViewer viewer(&Owner, Dir.path());
+        EXPECT_FALSE(viewer.ShowContents("sumwin.hlp"));
+    }
+    for (const char* name : {"fifo.css", "/dev/zero"}) {
+        SCOPED_TRACE(name);
+        WriteDocument("sumwin.html", QByteArray("<html><head><link rel=\"stylesheet\" type=\"text/css\" href=\"") +
+                                         name + "\"></head><body><p>text</p></body></html>");
+        THelpViewer viewer(&Owner, Dir.path());
+        EXPECT_FALSE(viewer.ShowContents("sumwin.hlp"));
+    }
 }
 
 }  // namespace

@@ -178,8 +178,8 @@ TEST_F(StartupFaultsX11Test, HelpIndexWithoutItsDocumentShowsNothingAndTheGameGo
                  out << "<table><tr><td>";
          },
          false},
-        // Were either read, the game would wait for good for a writer.
-        {"shown, with images named outside its folder",
+        // Refused unread: were either image read, the game would wait for good for a writer.
+        {"naming images outside its folder",
          [&] {
              fs::remove(document);
              fs::copy_file(built, document);
@@ -188,7 +188,7 @@ TEST_F(StartupFaultsX11Test, HelpIndexWithoutItsDocumentShowsNothingAndTheGameGo
              std::ofstream(document, std::ios::app)
                  << "<p><img src=\"" << fifo.string() << "\"><img src=\"../../outside.png\"></p>";
          },
-         true},
+         false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
