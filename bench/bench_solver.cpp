@@ -52,6 +52,26 @@ void SolveBench(benchmark::State& bench, int n, RegularSort sort, RuleType rule,
     bench.counters["nodes/s"] = benchmark::Counter(static_cast<double>(nodes), benchmark::Counter::kIsRate);
 }
 
+// A deal won in 36 positions, by a solver made for it with the table a job of
+// sumwin-solve gets by default: what the first game of a run pays, and every
+// game that reaches parts of the table no game before it touched.
+void FreshSolverTrivialDeal(benchmark::State& bench)
+{
+    TGameState state{};
+    if (DealFromText(state, 5, "4 2 5 4 1 2 5 3 3 2 1 5 4 5 3 1")) {
+        bench.SkipWithError("the deal does not read");
+        return;
+    }
+    TSolverOptions options;
+    options.MaxNodes = 2000000;
+    options.TableEntries = std::size_t{1} << 19;
+    for (auto _ : bench) {
+        TSolver solver(options);
+        benchmark::DoNotOptimize(solver.Solve(state.Game, RuleType::Standard).Result);
+    }
+}
+BENCHMARK(FreshSolverTrivialDeal)->Unit(benchmark::kMillisecond)->UseRealTime();
+
 struct TRow {
     const char* Name;
     int N;

@@ -3,6 +3,14 @@
 
 #include <initializer_list>
 
+namespace {
+
+// A search this long gains from large pages for its table more than their
+// first touch costs it.
+constexpr std::uint64_t LargePagesAfter = 65536;
+
+}  // namespace
+
 bool TDepthFirstSearch::OutOfBudget()
 {
     ++Nodes;
@@ -10,6 +18,8 @@ bool TDepthFirstSearch::OutOfBudget()
         WakeHelpers(false);
     if (Nodes == LateWakeAt)
         WakeHelpers(true);
+    if (Nodes == LargePagesAfter)
+        Table.UseLargePages();
     if (Options.MaxNodes != 0 && Nodes > Options.MaxNodes)
         Aborted = true;
     else if (Nodes % 64 == 0 && ((Stop != nullptr && Stop->load(std::memory_order_relaxed)) ||

@@ -26,8 +26,7 @@ void TLostTable::StartSolve(std::size_t entries, int keyWords)
             made *= 2;
         TableWords = made * (MaxKeyWords + 1);
         // In a mapping of its own: pages the search never touches cost nothing,
-        // and large pages spare the search most of its address-translation
-        // misses, as its reads land all over the table.
+        // and it can be given large pages later on its own.
         const std::size_t bytes = TableWords * sizeof(std::uint64_t);
         constexpr std::size_t LargePage = std::size_t{2} << 20;
         MappingBytes = bytes + LargePage;
@@ -36,10 +35,11 @@ void TLostTable::StartSolve(std::size_t entries, int keyWords)
             throw std::bad_alloc();
         Mapping = base;
         const std::uintptr_t start = (reinterpret_cast<std::uintptr_t>(base) + LargePage - 1) & ~(LargePage - 1);
-#ifdef MADV_HUGEPAGE
-        madvise(reinterpret_cast<void*>(start), bytes, MADV_HUGEPAGE);
-#endif
         Table = reinterpret_cast<std::uint64_t*>(start);
+        // Where the system gives large pages unasked, small ones until UseLargePages.
+#ifdef MADV_NOHUGEPAGE
+        madvise(Table, bytes, MADV_NOHUGEPAGE);
+#endif
         // Fresh pages read as zero, an empty entry for any layout; clearing
         // them would make every page at once instead of as the search needs it.
         TableLayout = EntryWords;
@@ -54,6 +54,16 @@ void TLostTable::StartSolve(std::size_t entries, int keyWords)
         Generation = 2;
         TableLayout = EntryWords;
     }
+}
+
+void TLostTable::UseLargePages()
+{
+    if (!Table || LargePages)
+        return;
+    LargePages = true;
+#ifdef MADV_HUGEPAGE
+    madvise(Table, TableWords * sizeof(std::uint64_t), MADV_HUGEPAGE);
+#endif
 }
 
 int TLostTable::KnownLost(const std::uint64_t* key, std::uint64_t hash, int budget, int variant) const

@@ -19,6 +19,11 @@ public:
     // Readies the table for a solve whose keys are keyWords long: made on first
     // use with room for about `entries` of the widest key, and reused after.
     void StartSolve(std::size_t entries, int keyWords);
+    // Once a search runs long: its reads land all over the table, and large
+    // pages spare it most of its address-translation misses. Not before, as the
+    // kernel clears a large page whole when it is first touched, milliseconds
+    // that a deal decided in a few dozen positions would pay many times over.
+    void UseLargePages();
 
     // Where the entries the key's hash may be in lie, to prefetch them. The
     // caller prefetches: GCC drops a call whose only effect is a prefetch.
@@ -54,4 +59,5 @@ private:
     int EntryWords = 2;
     int TableLayout = 0;  // the EntryWords the table's entries were written with
     std::uint32_t Generation = 0;
+    bool LargePages = false;
 };

@@ -24,6 +24,7 @@
 #include <array>
 #include <cadical.hpp>
 #include <cstdio>
+#include <mutex>
 #include <optional>
 
 #include <fcntl.h>
@@ -199,7 +200,7 @@ public:
             NextLook = now + std::chrono::milliseconds(5);
             // Memory freed by earlier problems may still count as resident
             // until the allocator hands it back.
-            if (ResidentBytes() > Limits.MemoryLimit && (malloc_trim(0), ResidentBytes() > Limits.MemoryLimit)) {
+            if (ResidentBytes() > Limits.MemoryLimit && (TrimFreedMemory(), ResidentBytes() > Limits.MemoryLimit)) {
                 OverMemory = true;
                 return true;
             }
@@ -489,6 +490,13 @@ TSolveResult Decode(const TProblem& problem, TClauses& clauses, std::vector<TMov
 
 }  // namespace
 
+void TrimFreedMemory()
+{
+    static std::mutex trimming;
+    const std::lock_guard<std::mutex> guard(trimming);
+    malloc_trim(0);
+}
+
 TSatSearch::TSatSearch() = default;
 TSatSearch::~TSatSearch() = default;
 
@@ -503,7 +511,7 @@ void TSatSearch::GiveUp(bool overMemory)
     // its problem at once, so that the others can go on within it.
     if (overMemory) {
         Release();
-        malloc_trim(0);
+        TrimFreedMemory();
     }
 }
 

@@ -31,6 +31,11 @@ struct TSatLimits {
     int QuickPlaces = 16;
 };
 
+// Hands memory freed by the process back to the system. One thread at a time:
+// glibc's malloc_trim set up by several threads at once (as under the
+// sanitizers, whose allocator stands in for glibc's) can crash.
+void TrimFreedMemory();
+
 namespace CaDiCaL {
 class Solver;
 }

@@ -19,15 +19,15 @@ void TSearchPool::Add(std::function<void()> work, std::function<void()> afterwar
 {
     const std::size_t member = Threads.size();
     assert(member < MaxMembers);
-    Threads.emplace_back([this, member, work = std::move(work), afterwards = std::move(afterwards)] {
-        std::uint64_t seen = 0;
+    const std::uint64_t bit = std::uint64_t{1} << member;
+    Threads.emplace_back([this, bit, work = std::move(work), afterwards = std::move(afterwards)] {
         for (;;) {
             {
                 std::unique_lock<std::mutex> guard(Lock);
-                WakeUp.wait(guard, [&] { return Quit || Round[member] != seen; });
+                WakeUp.wait(guard, [&] { return Quit || (Queued & bit) != 0; });
                 if (Quit)
                     return;
-                seen = Round[member];
+                Queued &= ~bit;
             }
             work();
             {
@@ -48,10 +48,9 @@ void TSearchPool::Wake(std::uint64_t members)
         return;
     {
         std::lock_guard<std::mutex> guard(Lock);
-        Busy += std::popcount(members);
-        for (std::size_t m = 0; m < Threads.size(); ++m)
-            if ((members >> m & 1) != 0)
-                ++Round[m];
+        // Busy counts rounds still to finish, so a member already queued adds none.
+        Busy += std::popcount(members & ~Queued);
+        Queued |= members;
     }
     WakeUp.notify_all();
 }

@@ -3,7 +3,6 @@
 // making and joining a thread costs about as much as solving an easy deal.
 #pragma once
 
-#include <array>
 #include <condition_variable>
 #include <cstdint>
 #include <functional>
@@ -25,7 +24,8 @@ public:
     // throw, and after it has counted as done, afterwards. Members are numbered
     // from 0 in the order they were added, at most MaxMembers.
     void Add(std::function<void()> work, std::function<void()> afterwards);
-    // One more round for each member whose bit is set in members.
+    // One more round for each member whose bit is set in members. A member
+    // woken again before it has started its round runs that round once.
     void Wake(std::uint64_t members);
     // Until every thread woken has done its work.
     void WaitIdle();
@@ -33,8 +33,8 @@ public:
 private:
     std::mutex Lock;
     std::condition_variable WakeUp, Idle;
-    std::array<std::uint64_t, MaxMembers> Round{};
-    int Busy = 0;
+    std::uint64_t Queued = 0;  // woken and not yet started, one bit a member
+    int Busy = 0;              // members queued or running
     bool Quit = false;
     std::vector<std::thread> Threads;
 };
