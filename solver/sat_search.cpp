@@ -546,10 +546,7 @@ TSolveResult TSatSearch::Solve(const TGame& game, RuleType ruleType, const TSatL
         Release();
         Kept = std::make_unique<CaDiCaL::Solver>();
         // Inprocessing pays on the way to a proof that there is no solution, not
-        // on the way to a solution: without it the 60 slowest of 10,000 N = 13
-        // Chojin deals took a median of 0.57 s instead of 1.04 s, and six of
-        // the undecided N = 19 Chojin and N = 23 deals 170 s and 79 s instead
-        // of 259 s and 150 s, with two more won.
+        // on the way to a solution (docs/solver.md has the figures).
         if (limits.TunedForWins) {
             Kept->configure("sat");
             Kept->set("inprocessing", 0);

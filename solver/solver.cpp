@@ -5,45 +5,16 @@
 
 #include "depth_first_search.h"
 #include "sat_search.h"
+#include "search_roles.h"
 #include "thread_pool.h"
 
 #include <algorithm>
 #include <exception>
 #include <utility>
 
-namespace {
-
-// The first search wakes the other depth-first searches (on large deals, all
-// the others) after this many positions: most reverse-play deals are decided
-// sooner, before the others could have started; any other deal gains from
-// them from its start.
-constexpr std::uint64_t HelpAfter = 64;
-// And the satisfiability searches of a smaller deal after this many: posing a
-// deal as a problem takes tens of milliseconds, which deals that the
-// depth-first searches decide sooner never pay for. With four piles those
-// searches decide half the deals of 4,000 positions or more; under Chojin
-// far fewer, so the problem is posed sooner. Large deals pay for it at once.
-constexpr std::uint64_t SatHelpAfter = 65536;
-constexpr std::uint64_t FourPileSatHelpAfter = 4096;
-constexpr std::uint64_t ChojinSatHelpAfter = 1024;
-
-// From this max number on, deals go mostly to the satisfiability searches.
-constexpr int LargeDeal = 17;
-// Places in the first problem of each satisfiability search, by its order
-// among them: one problem is solved far sooner with some numbers than with
-// others, and which differs from deal to deal.
-constexpr int LargeQuickPlaces[] = {12, 16, 20};
-constexpr int SmallQuickPlaces[] = {10, 11, 12};
-
-}  // namespace
-
 // One of the searches side by side, of either kind.
 struct TSolver::TSearch {
-    bool Satisfiability = false;  // poses the position as one satisfiability problem
-    bool TunedForWins = false;    // and with the SAT solver's settings for satisfiable problems
-    int QuickPlaces = TSatLimits{}.QuickPlaces;
-    bool WakesLate = false;  // at the first search's LateWakeAt instead of its WakeAt
-    bool YieldsMemory = false;  // gives up an eighth below the memory budget, before the others
+    TSearchRole Role;
     TDepthFirstSearch DepthFirst;
     TSatSearch Sat;
     std::vector<TMove> SatMoves;
@@ -52,14 +23,14 @@ struct TSolver::TSearch {
     std::exception_ptr Failure;  // on a helper's thread, handed to the caller
 
     std::uint64_t Nodes() const { return DepthFirst.Nodes; }
-    const std::vector<TMove>& Moves() const { return Satisfiability ? SatMoves : DepthFirst.Moves(); }
+    const std::vector<TMove>& Moves() const { return Role.Satisfiability ? SatMoves : DepthFirst.Moves(); }
 
     // Result and Failure, never an exception.
     void Run(const TGame& game, RuleType ruleType, std::chrono::steady_clock::time_point deadline)
     {
         try {
-            Result = Satisfiability ? RunSatisfiability(game, ruleType, deadline)
-                                    : DepthFirst.Solve(game, ruleType, deadline);
+            Result = Role.Satisfiability ? RunSatisfiability(game, ruleType, deadline)
+                                         : DepthFirst.Solve(game, ruleType, deadline);
         } catch (...) {
             Failure = std::current_exception();
         }
@@ -75,9 +46,9 @@ struct TSolver::TSearch {
         limits.Deadline = deadline;
         limits.Stop = DepthFirst.Stop;
         limits.Cancel = options.Cancel;
-        limits.MemoryLimit = YieldsMemory ? options.MemoryLimit - options.MemoryLimit / 8 : options.MemoryLimit;
-        limits.TunedForWins = TunedForWins;
-        limits.QuickPlaces = QuickPlaces;
+        limits.MemoryLimit = Role.YieldsMemory ? options.MemoryLimit - options.MemoryLimit / 8 : options.MemoryLimit;
+        limits.TunedForWins = Role.TunedForWins;
+        limits.QuickPlaces = Role.QuickPlaces;
         const TSolveResult result = Sat.Solve(game, ruleType, limits, SatMoves);
         Conflicts = Sat.Conflicts();
         return result;
@@ -87,18 +58,22 @@ struct TSolver::TSearch {
 TSolver::TSolver(const TSolverOptions& options) : Settings(options)
 {
     const int threads = std::clamp(options.Threads, 1, MaxThreads);
-    const int depthFirst = threads - SatisfiabilitySearches(threads);
     for (int t = 0; t < threads; ++t) {
         Searches.push_back(std::make_unique<TSearch>());
         TSearch& search = *Searches.back();
         search.DepthFirst.Options = options;
-        search.DepthFirst.Options.TableEntries =
-            std::max<std::size_t>(16, options.TableEntries / static_cast<std::size_t>(depthFirst));
         search.DepthFirst.SetFlavor(t);
         if (threads > 1)
             search.DepthFirst.Stop = &Decided;
     }
+    // The table is shared out once, among the depth-first searches of the
+    // roles before any deal.
     AssignRoles(0, RuleType::Standard);
+    const auto depthFirst = std::count_if(Searches.begin(), Searches.end(),
+                                          [](const auto& search) { return !search->Role.Satisfiability; });
+    for (auto& search : Searches)
+        search->DepthFirst.Options.TableEntries =
+            std::max<std::size_t>(16, options.TableEntries / static_cast<std::size_t>(depthFirst));
     if (threads == 1)
         return;
     Pool = std::make_unique<TSearchPool>();
@@ -116,57 +91,17 @@ TSolver::TSolver(const TSolverOptions& options) : Settings(options)
     }
 }
 
-int TSolver::SatisfiabilitySearches(int threads) const
-{
-    // From four threads on, two satisfiability searches, whose slow deals
-    // differ; with two or three, one.
-    return !Settings.UseSatisfiability || threads < 2 ? 0 : threads >= 4 ? 2 : 1;
-}
-
 void TSolver::AssignRoles(int maxNumber, RuleType ruleType)
 {
-    const int threads = static_cast<int>(Searches.size());
-    int satisfiability = SatisfiabilitySearches(threads);
-    // Large deals bury their wins too deep for the depth-first searches, which
-    // rarely decide one, while the satisfiability search under the settings for
-    // satisfiable problems wins most: with four threads or more every search
-    // but the first is one of those, each with its own number of places in its
-    // first problem (1 DFS + 3 such searches won six hard N = 19 to 25 deals in
-    // 218 s where 2 + 2 took 274 s for five and left the sixth unknown).
-    const bool large = maxNumber >= LargeDeal && satisfiability >= 2;
-    LargeRoles = large;
-    // Under Chojin the same holds from N = 13 on, less strongly: of the 300
-    // slowest of 10,000 N = 13 deals, three such searches beside one
-    // depth-first search left 8 over a second, two beside two (with 12 and
-    // 20 places and inprocessing, as tried before) left 53.
-    const bool small = !large && satisfiability >= 2;
-    if (small && ruleType == RuleType::Chojin)
-        satisfiability = 3;
-    for (int t = 0; t < threads; ++t) {
-        TSearch& search = *Searches[static_cast<std::size_t>(t)];
-        const int order = t - (large ? 1 : threads - satisfiability);  // among the satisfiability searches
-        search.Satisfiability = order >= 0;
-        search.TunedForWins = search.Satisfiability && (large || small || t == threads - 1);
-        search.QuickPlaces = !search.Satisfiability ? TSatLimits{}.QuickPlaces
-                             : large               ? LargeQuickPlaces[order % 3]
-                             : small               ? SmallQuickPlaces[order % 3]
-                                                   : TSatLimits{}.QuickPlaces;
-        search.WakesLate = search.Satisfiability && !large;
-        search.YieldsMemory = false;
-    }
-    // Read only when some helper wakes late, which on large deals none does.
-    LateWakeAt = !small                         ? SatHelpAfter
-                 : ruleType == RuleType::Chojin ? ChojinSatHelpAfter
-                                                : FourPileSatHelpAfter;
+    Roles = AssignSearchRoles(static_cast<int>(Searches.size()), maxNumber, ruleType, Settings.UseSatisfiability);
+    for (std::size_t t = 0; t < Searches.size(); ++t)
+        Searches[t]->Role = Roles.Searches[t];
 }
 
 bool TSolver::GoesOnAsExactProblem(const TSearch& first, std::chrono::steady_clock::time_point deadline) const
 {
-    // On a large deal the first search's depth-first part rarely decides and
-    // ends long before the satisfiability searches beside it: its thread then
-    // poses the problem too, rather than idle. Only when the node limit ended
-    // it, not another search's answer, a cancel or the clock.
-    return LargeRoles && first.Result == TSolveResult::Unknown && !first.Failure &&
+    // Only when the node limit ended it, not another search's answer, a cancel or the clock.
+    return Roles.FirstGoesOnAsExactProblem && first.Result == TSolveResult::Unknown && !first.Failure &&
            Settings.MaxNodes != 0 && first.DepthFirst.Nodes >= Settings.MaxNodes &&
            !Decided.load(std::memory_order_relaxed) &&
            !(Settings.Cancel != nullptr && Settings.Cancel->load(std::memory_order_relaxed)) &&
@@ -185,7 +120,7 @@ void TSolver::WakeHelpers(bool late)
         return;
     std::uint64_t members = 0;
     for (std::size_t t = 1; t < Searches.size(); ++t)
-        if (Searches[t]->WakesLate == late)
+        if (Searches[t]->Role.WakesLate == late)
             members |= std::uint64_t{1} << (t - 1);
     Pool->Wake(members);
 }
@@ -205,22 +140,13 @@ TSolution TSolver::Solve(const TGame& game, RuleType ruleType)
         }
         Decided.store(false);
         Current = {&game, ruleType, deadline};
-        first.DepthFirst.WakeAt = HelpAfter;
-        first.DepthFirst.LateWakeAt = LateWakeAt;
+        first.DepthFirst.WakeAt = Roles.WakeAt;
+        first.DepthFirst.LateWakeAt = Roles.LateWakeAt;
     }
     first.Conflicts = 0;
     first.Run(game, ruleType, deadline);
     if (GoesOnAsExactProblem(first, deadline)) {
-        // Under the SAT solver's own settings and with a place for every card:
-        // the one search of a large deal that can prove it lost, and one that
-        // wins some deals the tuned searches bury (an N = 17 Chojin deal left
-        // undecided by them after 1,000,000 conflicts was won in 39 s).
-        first.Satisfiability = true;
-        first.TunedForWins = false;
-        first.QuickPlaces = game.MaxNumber * 4;
-        // Its problem is the largest, and the tuned searches win more deals:
-        // where memory runs short (N = 25), it is the one to give up.
-        first.YieldsMemory = true;
+        first.Role = ExactProblemRole(game.MaxNumber);
         first.Run(game, ruleType, deadline);
     }
     if (Pool) {
@@ -242,7 +168,7 @@ TSolution TSolver::Solve(const TGame& game, RuleType ruleType)
     const TSearch& search = *Searches[chosen];
     TSolution solution;
     solution.Result = search.Result;
-    if (!search.Satisfiability) {
+    if (!search.Role.Satisfiability) {
         const TSolution& counts = search.DepthFirst.Counts;
         solution.ForcedMoves = counts.ForcedMoves;
         solution.ReachProofs = counts.ReachProofs;
@@ -258,7 +184,7 @@ TSolution TSolver::Solve(const TGame& game, RuleType ruleType)
         solution.Moves = search.Moves();
     // Its problem would count against the next deal's memory budget, which the
     // helpers' problems, freed once the caller has its answer, do not.
-    if (first.Satisfiability)
+    if (first.Role.Satisfiability)
         first.Sat.Release();
     return solution;
 }

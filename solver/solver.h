@@ -4,6 +4,7 @@
 #pragma once
 
 #include "moves.h"
+#include "search_roles.h"
 
 #include <atomic>
 #include <chrono>
@@ -22,8 +23,6 @@ const char* ResultWord(TSolveResult result);
 // Conflicts a satisfiability search is allowed for each position of the node
 // limit: about as long on the clock as the depth-first searches take for theirs.
 constexpr std::uint64_t NodesPerConflict = 10;
-
-constexpr int MaxThreads = 64;
 
 struct TSolverOptions {
     std::uint64_t MaxNodes = 0;  // 0: no limit
@@ -45,11 +44,10 @@ struct TSolverOptions {
     // limits; the first to decide stops the others. Hard deals that one ordering
     // leaves undecided another often wins at once. 1 to MaxThreads.
     int Threads = 1;
-    // With two or three threads the last search, with four or more the last two
-    // (the last three under Chojin; from N = 17 on, all but the first, and the
-    // first too once its node limit has run out), pose the position as one
-    // satisfiability problem instead of searching depth first: they win at
-    // once many deals whose wins the others bury. Their limit is MaxNodes / 10
+    // From two threads on, some searches pose the position as one
+    // satisfiability problem instead of searching depth first: they win at once
+    // many deals whose wins the others bury. Which ones, and when they start,
+    // AssignSearchRoles (search_roles.h) says. Their limit is MaxNodes / 10
     // conflicts each.
     bool UseSatisfiability = true;
     // Each shortcut can be switched off, so tests can hold it against plain search.
@@ -99,12 +97,9 @@ private:
         RuleType Rule = RuleType::Standard;
         std::chrono::steady_clock::time_point Deadline;
     } Current;
-    std::uint64_t LateWakeAt = 0;  // positions of the first search that wake the later helpers
-    bool LargeRoles = false;       // this deal's searches are those of a large deal
+    TSearchRoles Roles;  // this deal's
     void WakeHelpers(bool late);
-    int SatisfiabilitySearches(int threads) const;
-    // Which searches pose the deal as a satisfiability problem, how, and when
-    // they start, for a deal of this max number (0 before any) and rule type.
+    // For a deal of this max number (0 before any) and rule type.
     void AssignRoles(int maxNumber, RuleType ruleType);
     bool GoesOnAsExactProblem(const TSearch& first, std::chrono::steady_clock::time_point deadline) const;
 };
