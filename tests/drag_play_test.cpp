@@ -147,7 +147,7 @@ public:
         view.push_back({"Backbtn", back->text(), {}, back->isEnabled()});
         return view;
     }
-    QString Text(const char* control) const { return static_cast<QLabel*>(Control(control))->text(); }
+    QString Text(const char* control) const { return Form.findChild<TTableLabel*>(control)->text(); }
     const TGameState& Game() const { return TForm1TestAccess::State(Form); }
     const TDragService& Drags() const { return *Form.findChild<TDragService*>(); }
 
@@ -167,6 +167,27 @@ struct TCursorCase {
     TShown Cursor;
     TOptions Options = {};
 };
+
+// The drag service hands its handlers plain objects: a drag from a widget that
+// is no table cell reaches them too, and must take no part in play.
+TEST(DragPlayTest, ADragFromAWidgetThatIsNoCellMovesNothing)
+{
+    for (const char* target : {"card2", "sute1", "Backbtn"}) {
+        SCOPED_TRACE(target);
+        TPlayTable table(Table, {.BackEnabled = true});
+        const std::string before = Describe(table.Game());
+        auto* stray = new QWidget(table.Form.centralWidget());
+        stray->setGeometry(300, 140, 20, 20);
+        stray->show();
+        table.Form.findChild<TDragService*>()->BeginDrag(stray, table.Form.mapToGlobal(table.At(On(target))));
+        table.Move(On(target));
+        EXPECT_EQ(ShownCursor(), target == std::string("Backbtn") ? TShown::NoDrop : TShown::NG)
+            << "shown: " << ShownName(ShownCursor());
+        table.Release(On(target));
+        EXPECT_FALSE(table.Drags().Dragging());
+        EXPECT_EQ(Describe(table.Game()), before);
+    }
+}
 
 TEST(DragPlayTest, TheCursorOverEachKindOfPlace)
 {

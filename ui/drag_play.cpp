@@ -6,6 +6,7 @@
 #include "cursor_table.h"
 #include "drag_service.h"
 
+#include <QFrame>
 #include <QPushButton>
 
 #include <cstring>
@@ -13,7 +14,9 @@
 
 namespace {
 
-TTableLabel* Label(QObject* control) { return static_cast<TTableLabel*>(control); }
+// The drag service hands its handlers plain objects; only the table's cells
+// take part in play, and anything else is null here.
+TTableLabel* Label(QObject* control) { return qobject_cast<TTableLabel*>(control); }
 
 static_assert(std::has_unique_object_representations_v<TGameState>, "compared byte for byte");
 
@@ -28,7 +31,10 @@ bool TForm1::CardStillHeld() const
 void TForm1::BindDragAndDrop()
 {
     DragService = new TDragService(this, this);
-    DragService->SetDragCursorReader([](QObject* source) { return Label(source)->DragCursor; });
+    DragService->SetDragCursorReader([](QObject* source) {
+        const TTableLabel* label = Label(source);
+        return label ? label->DragCursor : DropNG;
+    });
 
     const auto mouseDown = [this](QObject* sender, Qt::MouseButton button, Qt::KeyboardModifiers shift, int x,
                                   int y) { cardMouseDown(sender, button, shift, x, y); };
@@ -66,7 +72,9 @@ void TForm1::cardMouseDown(QObject* Sender, Qt::MouseButton, Qt::KeyboardModifie
 {
     if (DragService->Dragging())
         return;
-    const TTableLabel* label = Label(Sender);
+    TTableLabel* label = Label(Sender);
+    if (!label)
+        return;
     const TGame& game = State.Game;
     TByte card;
     if (label->Tag == StockCode) {
@@ -81,29 +89,39 @@ void TForm1::cardMouseDown(QObject* Sender, Qt::MouseButton, Qt::KeyboardModifie
     StateAtPress = State;
     // The first feedback belongs at the press, over the source itself; the
     // pointer may already be elsewhere when the press is handled.
-    DragService->BeginDrag(Label(Sender), Label(Sender)->mapToGlobal(QPoint(X, Y)));
+    DragService->BeginDrag(label, label->mapToGlobal(QPoint(X, Y)));
 }
 
 void TForm1::cardDragOver(QObject* Sender, QObject* Source, int, int, TDragState, bool&)
 {
-    const bool legal = CardStillHeld() && CanMoveToFoundation(State.Game, Label(Source)->Tag, Label(Sender)->Tag);
-    Label(Source)->DragCursor = legal ? DropOK : DropNG;
+    TTableLabel* source = Label(Source);
+    const TTableLabel* target = Label(Sender);
+    if (!source)
+        return;
+    const bool legal = target && CardStillHeld() && CanMoveToFoundation(State.Game, source->Tag, target->Tag);
+    source->DragCursor = legal ? DropOK : DropNG;
 }
 
 void TForm1::suteDragOver(QObject*, QObject* Source, int, int, TDragState, bool&)
 {
-    Label(Source)->DragCursor = Source == StockLabel && CardStillHeld() ? DropOK : DropNG;
+    if (TTableLabel* source = Label(Source))
+        source->DragCursor = Source == StockLabel && CardStillHeld() ? DropOK : DropNG;
 }
 
 void TForm1::DragOverNG(QObject*, QObject* Source, int, int, TDragState, bool&)
 {
-    Label(Source)->DragCursor = DropNG;
+    if (TTableLabel* source = Label(Source))
+        source->DragCursor = DropNG;
 }
 
 void TForm1::cardDragDrop(QObject* Sender, QObject* Source, int, int)
 {
-    const int source = Label(Source)->Tag;
-    const int f = Label(Sender)->Tag;
+    const TTableLabel* sourceLabel = Label(Source);
+    const TTableLabel* target = Label(Sender);
+    if (!sourceLabel || !target)
+        return;
+    const int source = sourceLabel->Tag;
+    const int f = target->Tag;
     if (!CardStillHeld() || !CanMoveToFoundation(State.Game, source, f))
         return;
     const bool won = MoveToFoundation(State, source, f);
@@ -114,9 +132,10 @@ void TForm1::cardDragDrop(QObject* Sender, QObject* Source, int, int)
 
 void TForm1::suteDragDrop(QObject* Sender, QObject* Source, int, int)
 {
-    if (Source != StockLabel || !CardStillHeld())
+    const TTableLabel* target = Label(Sender);
+    if (Source != StockLabel || !target || !CardStillHeld())
         return;
-    const int d = Label(Sender)->Tag;
+    const int d = target->Tag;
     MoveStockToDiscard(State, d);
     ShowStockToDiscard(d);
 }

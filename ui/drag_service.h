@@ -47,8 +47,7 @@ public:
     // A target with no handlers: it refuses, and hides what lies beneath it.
     void AddTarget(QWidget* target);
     // By default the index is the source's dynamic property "DragCursor" (0 if
-    // unset); TTableLabel's member is read with a reader such as
-    // [](QObject* s) { return static_cast<TTableLabel*>(s)->DragCursor; }.
+    // unset); a reader can take it from elsewhere, such as TTableLabel's member.
     void SetDragCursorReader(DragCursorReader reader);
     // By default the window system is asked (ShowsOnTop); null restores that.
     void SetOnTopProbe(OnTopProbe probe);

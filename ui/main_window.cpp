@@ -100,7 +100,6 @@ TTableLabel* TForm1::AddLabel(const QString& name, QRect geometry, QColor backgr
     label->setPalette(palette);
     label->setFont(font);
     label->setAlignment(alignment | Qt::AlignTop);
-    label->setWordWrap(true);
     label->Tag = tag;
     return label;
 }

@@ -8,7 +8,9 @@
 #include <QPainter>
 #include <QResizeEvent>
 
-TTableLabel::TTableLabel(const QString& name, QWidget* parent) : QLabel(parent)
+#include <utility>
+
+TTableLabel::TTableLabel(const QString& name, QWidget* parent) : QWidget(parent)
 {
     setObjectName(name);
     setFocusPolicy(Qt::NoFocus);
@@ -20,13 +22,26 @@ TTableLabel::TTableLabel(const QString& name, QWidget* parent) : QLabel(parent)
 
 void TTableLabel::setText(const QString& text)
 {
-    const QString before = QLabel::text();
-    QLabel::setText(text);
-    // QLabel itself only reports a name change; readers that cache the text need the text.
-    if (before != text && QAccessible::isActive()) {
-        QAccessibleTextUpdateEvent update(this, 0, before, text);
-        QAccessible::updateAccessibility(&update);
+    if (text == Text)
+        return;
+    const QString before = std::exchange(Text, text);
+    update();
+    if (!QAccessible::isActive())
+        return;
+    // The name change that a label tells, for readers that follow names; readers
+    // that cache the text need the text itself.
+    if (accessibleName().isEmpty()) {
+        QAccessibleEvent renamed(this, QAccessible::NameChanged);
+        QAccessible::updateAccessibility(&renamed);
     }
+    QAccessibleTextUpdateEvent changed(this, 0, before, text);
+    QAccessible::updateAccessibility(&changed);
+}
+
+void TTableLabel::setAlignment(Qt::Alignment alignment)
+{
+    Align = alignment;
+    update();
 }
 
 bool TTableLabel::event(QEvent* event)
@@ -36,7 +51,7 @@ bool TTableLabel::event(QEvent* event)
         QAccessibleEvent changed(this, QAccessible::DescriptionChanged);
         QAccessible::updateAccessibility(&changed);
     }
-    return QLabel::event(event);
+    return QWidget::event(event);
 }
 
 bool TTableLabel::eventFilter(QObject* watched, QEvent* event)
@@ -53,7 +68,7 @@ bool TTableLabel::eventFilter(QObject* watched, QEvent* event)
             QAccessible::updateAccessibility(&changed);
         }
     }
-    return QLabel::eventFilter(watched, event);
+    return QWidget::eventFilter(watched, event);
 }
 
 void TTableLabel::paintEvent(QPaintEvent*)
@@ -70,7 +85,7 @@ void TTableLabel::paintEvent(QPaintEvent*)
 void TTableLabel::mousePressEvent(QMouseEvent* event)
 {
     if (!OnMouseDown) {
-        QLabel::mousePressEvent(event);
+        QWidget::mousePressEvent(event);
         return;
     }
     const QPoint at = event->position().toPoint();
