@@ -243,7 +243,7 @@ TEST_F(DialogX11Test, LineHintMovesOnlyTheBottomEdge)
     EXPECT_EQ(size[8], before.height() + 110);
     // The uncovered strip is the Info box, navy to its bottom-right corner.
     const QRect outer = X.Geometry(Main);
-    const QPoint infoCorner(outer.left() + 8 + 377 - 1, outer.bottom() - 280 + 1 + 178 + 97 - 1);
+    const QPoint infoCorner(outer.left() + 8 + 377 - 1, outer.bottom() - LineHintHeight + 1 + 178 + 97 - 1);
     EXPECT_TRUE(WaitUntil([&] { return X.Grab(QRect(infoCorner, QSize(1, 1))).pixel(0, 0) == qRgb(0, 0, 128); }, PatienceMs))
         << "the Info box is not shown below the table";
 

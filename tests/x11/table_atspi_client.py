@@ -16,6 +16,8 @@ gi.require_version("Atspi", "2.0")
 from gi.repository import Atspi, GLib  # noqa: E402
 
 failures = []
+# The title while no card is held, in the default game.
+NORMAL_TITLE = f"Sumaro for Win {os.environ['SUMWIN_VERSION']} /Max=13"
 
 
 def check(what, seen, expected):
@@ -186,7 +188,7 @@ def play_by_keys(pid, frame, cells):
     heard("the second pick-up", lambda m: m.startswith(f"Picked up {card}"))
     key(*["shift+Tab"] * (2 * (5 - wrong)), "space")
     heard("the illegal put-down", lambda m: m.startswith(f"{card} cannot go onto Foundation {wrong}"))
-    wait_for("the normal title", lambda: frame.get_name() == f"Sumaro for Win {os.environ['SUMWIN_VERSION']} /Max=13")
+    wait_for("the normal title", lambda: frame.get_name() == NORMAL_TITLE)
     check("stock count after the illegal put-down", shown_text(cells["Rest"]), f"Rest:{rest - 1}")
     check("stock card after the illegal put-down", shown_text(cells["Stock"]), card)
 
@@ -198,7 +200,7 @@ def main():
     pid = int(sys.argv[1])
     app = wait_for("the game on the accessibility bus", lambda: find_application(pid))
     frame = wait_for("the main window", lambda: app.get_child_at_index(0) if app.get_child_count() else None)
-    check("window name", frame.get_name(), f"Sumaro for Win {os.environ['SUMWIN_VERSION']} /Max=13")
+    check("window name", frame.get_name(), NORMAL_TITLE)
     cells = controls(frame, {})
 
     # Text changes as a caching reader would learn of them.
