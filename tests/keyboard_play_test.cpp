@@ -307,11 +307,8 @@ TEST(KeyboardPlayTest, TheFrameLiesOutsideEveryCellAndTellsTheHeldCardsPlace)
 // Random keys, many games: after every key the table agrees with the game.
 TEST(KeyboardMonkeyTest, RandomKeysKeepTheTableAndTheGameInAgreement)
 {
-#ifdef SUMWIN_SANITIZED
-    constexpr int Steps = 4000;
-#else
+    // As many steps under the sanitizers: fewer win too few games to reach the win.
     constexpr int Steps = 20000;
-#endif
     TKeyTable table("n 5 / stock 1");
     TForm1TestAccess::Seed(table.Form, 24);
     table.Form.SetRegularSort(RegularSort::On);
