@@ -3,6 +3,8 @@
 // results a modal box of this program has.
 #include "about_box.h"
 
+#include "dialog_accessibility.h"
+
 #include "version.h"
 
 #include <QApplication>
@@ -159,6 +161,7 @@ QPoint CentredOnScreen(const QRect& screen, const QSize& windowSize)
 TAboutBox::TAboutBox(QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
 {
+    InstallDialogAccessibility();
     setObjectName(QStringLiteral("AboutBox"));
     setWindowTitle(QStringLiteral("Sumaro for Win DIALOG"));
     setWindowModality(Qt::ApplicationModal);

@@ -3,10 +3,12 @@
 #include "menu_commands.h"
 
 #include "about_box.h"
+#include "focus_return.h"
 #include "help_viewer.h"
 #include "main_window.h"
 #include "max_number.h"
 
+#include <QAccessible>
 #include <QAction>
 #include <QCoreApplication>
 #include <QScrollBar>
@@ -37,10 +39,17 @@ TMenuCommands::TMenuCommands(TForm1& form, TAboutBox& aboutBox, QObject* parent)
     for (const auto& [name, handler] : bindings) {
         QAction* action = form.findChild<QAction*>(QLatin1String(name));
         assert(action && "each menu item carries its name as its object name");
-        connect(action, &QAction::triggered, this, [this, action, handler = handler] {
+        // An accessibility client that chose About or Max waits for the
+        // action's reply, which a dialog run inside the action would hold
+        // until closed: with assistive technology on, the dialog opens just after.
+        const bool showsDialog = handler == &TMenuCommands::About1Click || handler == &TMenuCommands::Max1Click;
+        connect(action, &QAction::triggered, this, [this, action, handler = handler, showsDialog] {
             if (action->isCheckable())
                 action->setChecked(!action->isChecked());
-            (this->*handler)();
+            if (showsDialog && QAccessible::isActive())
+                QMetaObject::invokeMethod(this, handler, Qt::QueuedConnection);
+            else
+                (this->*handler)();
         });
     }
 }
@@ -87,8 +96,10 @@ void TMenuCommands::HintBox1Click() { Form.SetHintBox(!Form.HintBoxOn()); }
 void TMenuCommands::Index1Click()
 {
     // Made on first use: nothing of the help is loaded before it is asked for.
-    if (!Help)
+    if (!Help) {
         Help = new THelpViewer(&Form);
+        ReturnKeyboardOnClose(*Help, Form);
+    }
     if (Help->ShowContents(HelpFile))
         Help->ShowTopic(HelpTopic);
 }

@@ -10,6 +10,7 @@
 
 #include <QApplication>
 #include <QKeyEvent>
+#include <QMenuBar>
 #include <QPushButton>
 
 #include <array>
@@ -82,6 +83,8 @@ TKeyboardPlay::TKeyboardPlay(TForm1& form) : QObject(&form), Form(form), Cursor(
 {
     Frames = new TCellFrames(Form.Table);
     Form.installEventFilter(this);
+    // After its Alt keys the menu bar keeps Qt's focus, and takes Escape for itself.
+    Form.MainMenu1->installEventFilter(this);
     // A press anywhere on the table hands play back to the mouse.
     for (QWidget* control : Form.Table->findChildren<QWidget*>())
         control->installEventFilter(this);
@@ -123,7 +126,7 @@ bool TKeyboardPlay::eventFilter(QObject* watched, QEvent* event)
 {
     switch (event->type()) {
     case QEvent::KeyPress:
-        if (watched == &Form)
+        if (watched == &Form || (watched == Form.MainMenu1 && Form.MainMenu1->activeAction() == nullptr))
             return Key(*static_cast<QKeyEvent*>(event));
         break;
     case QEvent::MouseButtonPress:

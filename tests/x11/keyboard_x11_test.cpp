@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Keyboard play on the built game in a real X session: whole games of both
 // rule types won with real key events alone, from the menus to the
-// congratulation.
+// congratulation, and the keyboard back on the table after the help.
 #include "engine.h"
 #include "game_x11_fixture.h"
 #include "solver.h"
@@ -28,7 +28,7 @@ void Save(const QImage& image, const std::string& name) { SaveCapture(image, nam
 // help: each row's foundation then its discard pile, and the stock last.
 const int TabOrder[] = {6, 1, 7, 2, 8, 3, 9, 4, 5};
 
-class KeyboardX11Test : public GameX11Test, public ::testing::WithParamInterface<RuleType> {
+class KeyboardX11Session : public GameX11Test {
 protected:
     void SetUp() override
     {
@@ -64,7 +64,7 @@ protected:
 
     bool InPlay(int place) const
     {
-        if (place == 4 && GetParam() == RuleType::Chojin)
+        if (place == 4 && Rule == RuleType::Chojin)
             return false;
         return place != StockCode || Model.Game.Stock.Count > 0;
     }
@@ -92,6 +92,16 @@ protected:
 
     TGameState Model{};
     int Cursor = StockCode;
+    RuleType Rule = RuleType::Standard;
+};
+
+class KeyboardX11Test : public KeyboardX11Session, public ::testing::WithParamInterface<RuleType> {
+protected:
+    void SetUp() override
+    {
+        Rule = GetParam();
+        KeyboardX11Session::SetUp();
+    }
 };
 
 TEST_P(KeyboardX11Test, AWholeGameWonWithKeysAlone)
@@ -189,10 +199,46 @@ TEST_P(KeyboardX11Test, AWholeGameWonWithKeysAlone)
         EXPECT_TRUE(WaitUntil([&] { return Pixel(Row(d).center()) == qRgb(255, 255, 0); }, Timeout));
     // The keyboard is the table's again, and play goes on there.
     ASSERT_TRUE(Keyboard(Main));
-    X.Tap("Down");
+    Model.Game.Stock.Count = static_cast<TByte>(4 * n - 4);  // the new deal's
+    CursorTo(StockCode);
     X.Tap("space");
     EXPECT_TRUE(WaitUntil([&] { return Title().rfind(Dragging, 0) == 0; }, Timeout)) << "no pick-up after the win";
     Save(X.Grab(Table.translated(Client)), chojin ? "keys-holding-chojin" : "keys-holding");
+}
+
+// Without a window manager nobody else hands the keyboard back when the help
+// window closes; without it the menus' Alt keys would be dead until a click.
+TEST_F(KeyboardX11Session, TheKeyboardComesBackToTheTableWhenTheHelpCloses)
+{
+    Menu("h", {"i"});
+    unsigned long help = 0;
+    ASSERT_TRUE(WaitUntil(
+        [&] {
+            for (unsigned long w : X.WindowsOf(Game->Pid()))
+                if (w != Main && X.TextProperty(w, "WM_NAME").find("Help") != std::string::npos)
+                    help = w;
+            return help != 0;
+        },
+        Timeout))
+        << "no help window";
+    ASSERT_TRUE(Keyboard(help)) << "the help window did not take the keyboard";
+    X.Tap("Escape");
+    ASSERT_TRUE(WaitUntil([&] { return !X.Viewable(help); }, Timeout)) << "Escape did not close the help";
+    EXPECT_TRUE(Keyboard(Main)) << "the keyboard did not come back to the table";
+    // The menu answers its Alt key; Escape closes it, a second leaves the menu
+    // bar, which shows no highlighted title once it has let the keyboard go.
+    const QRect bar(Outer.left(), Outer.top(), Outer.width(), Client.y() - Outer.top());
+    const QImage barBefore = X.SettledGrab(bar);
+    Menu("g", {"Escape"});
+    EXPECT_TRUE(PopupsGone());
+    X.Tap("Escape");
+    EXPECT_TRUE(WaitUntil([&] { return X.Grab(bar) == barBefore; }, Timeout)) << "the menu bar kept the keyboard";
+    X.Tap("Down");
+    X.Tap("space");
+    EXPECT_TRUE(WaitUntil([&] { return Title().rfind(Dragging, 0) == 0; }, Timeout)) << "the table takes no keys";
+    // Escape too, which the menu bar would keep for itself after its Alt keys.
+    X.Tap("Escape");
+    EXPECT_TRUE(TitleIs(NormalTitle(13))) << "Escape did not put the card back";
 }
 
 INSTANTIATE_TEST_SUITE_P(BothRuleTypes, KeyboardX11Test, ::testing::Values(RuleType::Standard, RuleType::Chojin),

@@ -196,6 +196,39 @@ def play_by_keys(pid, frame, cells):
     told_listener.deregister("object:state-changed:showing")
 
 
+def find(node, role, name=None):
+    """The first object under node of that role (and name)."""
+    if node.get_role() == role and (name is None or node.get_name() == name):
+        return node
+    for i in range(node.get_child_count()):
+        found = find(node.get_child_at_index(i), role, name)
+        if found is not None:
+            return found
+    return None
+
+
+def open_dialogs(app, cells):
+    """About and Max through their accessible actions: each action returns at
+    once and the dialog opens just after; the max-number bar tells the number."""
+    def chosen(item):
+        start = time.monotonic()
+        press(cells[item])
+        check(f"{item} answered within 5 s", time.monotonic() - start < 5, True)
+        return wait_for(f"the dialog of {item}", lambda: find(app, Atspi.Role.DIALOG, "Sumaro for Win DIALOG"))
+
+    dialog = chosen("About")
+    press(wait_for("the OK button", lambda: find(dialog, Atspi.Role.PUSH_BUTTON, "OK")))
+    wait_for("About to close", lambda: "showing" not in states(dialog))
+
+    dialog = chosen("Max")
+    bar = wait_for("the max-number bar", lambda: find(dialog, Atspi.Role.SCROLL_BAR))
+    check("the bar's name", bar.get_name(), "Max number")
+    check("the bar's value", (Atspi.Value.get_current_value(bar), Atspi.Value.get_minimum_value(bar),
+                              Atspi.Value.get_maximum_value(bar)), (13.0, 5.0, 25.0))
+    press(wait_for("the Cancel button", lambda: find(dialog, Atspi.Role.PUSH_BUTTON, "Cancel")))
+    wait_for("Max to close", lambda: "showing" not in states(dialog))
+
+
 def main():
     pid = int(sys.argv[1])
     app = wait_for("the game on the accessibility bus", lambda: find_application(pid))
@@ -285,6 +318,7 @@ def main():
     check("Line Hint box shown", arrives(("Line Hint box", "object:state-changed:showing", 1), showing), True)
 
     play_by_keys(pid, frame, cells)
+    open_dialogs(app, cells)
 
     # Leave the way a player does, so the game's own shutdown runs.
     press(cells["Exit"])
