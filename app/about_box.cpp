@@ -2,6 +2,7 @@
 // The program's one dialog: fixed layout, the three uses, and the keys and
 // results a modal box of this program has.
 #include "about_box.h"
+#include "window_frame.h"
 
 #include "dialog_accessibility.h"
 
@@ -165,6 +166,8 @@ TAboutBox::TAboutBox(QWidget* parent)
     setObjectName(QStringLiteral("AboutBox"));
     setWindowTitle(QStringLiteral("Sumaro for Win DIALOG"));
     setWindowModality(Qt::ApplicationModal);
+    AskForFrame(*this, TFrame::Dialog);
+    KeepDialogInSight(*this);
     setFixedSize(271, 120);
     setFont(DialogFont(QStringLiteral("Times New Roman"), QStringLiteral("Liberation Serif"), 15));
 

@@ -43,6 +43,7 @@ TEST_PACKAGES=(
     xvfb xauth                   # a real X server for window tests
     xdotool x11-utils            # real X input and window properties (xprop, xwininfo)
     openbox                      # a window manager for the drag tests that need one
+    icewm                        # a window manager that draws the buttons a window's hints ask for
     libxtst-dev libxfixes-dev libx11-dev  # XTest input and the shown cursor, from test code
     imagemagick                  # screenshots of the real window
     adwaita-qt6                  # a dark desktop style the window tests run the game under

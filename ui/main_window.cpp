@@ -5,6 +5,7 @@
 #include "keyboard_play.h"
 #include "table_accessibility.h"
 #include "table_size.h"
+#include "window_frame.h"
 
 #include <QAction>
 #include <QApplication>
@@ -71,6 +72,7 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent)
     // A fixed frame with a minimise box and no maximise box.
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
+    AskForFrame(*this, TFrame::Main);
     setWindowIcon(MainIcon());
     // Minimised, the main window stands for the whole application and carries its title.
     setWindowIconText(QCoreApplication::applicationName());
