@@ -119,6 +119,23 @@ public:
         XIconifyWindow(Dpy, window, DefaultScreen(Dpy));
         XSync(Dpy, False);
     }
+    // Returns once the window manager has dealt with every request sent
+    // before: it answers a request for a new window's frame extents in turn.
+    bool SyncWithManager()
+    {
+        const Window probe = XCreateSimpleWindow(Dpy, DefaultRootWindow(Dpy), 0, 0, 1, 1, 0, 0, 0);
+        XEvent event{};
+        event.xclient.type = ClientMessage;
+        event.xclient.window = probe;
+        event.xclient.message_type = XInternAtom(Dpy, "_NET_REQUEST_FRAME_EXTENTS", False);
+        event.xclient.format = 32;
+        XSendEvent(Dpy, DefaultRootWindow(Dpy), False, SubstructureRedirectMask | SubstructureNotifyMask, &event);
+        XSync(Dpy, False);
+        const bool answered = WaitUntil([&] { return !Property(probe, "_NET_FRAME_EXTENTS").empty(); }, PatienceMs);
+        XDestroyWindow(Dpy, probe);
+        XSync(Dpy, False);
+        return answered;
+    }
     void Maximize(unsigned long window)
     {
         XEvent event{};
@@ -295,6 +312,7 @@ TEST_P(FrameX11Test, AMinimiseRequestLeavesTheGameInSightWhileTheDialogIsUp)
     // taskbar or a window manager's key would.
     for (const unsigned long window : {dialog, Main}) {
         Pager.Minimize(window);
+        ASSERT_TRUE(Pager.SyncWithManager());
         ASSERT_NO_FATAL_FAILURE(ExpectBothInSight(dialog, window == dialog ? "the dialog minimised"
                                                                               : "the main window minimised"));
     }
@@ -304,7 +322,10 @@ TEST_P(FrameX11Test, AMinimiseRequestLeavesTheGameInSightWhileTheDialogIsUp)
     X.Tap("Return");
     ASSERT_TRUE(WaitUntil([&] { return !X.Viewable(dialog); }, PatienceMs)) << "Enter did not close the dialog";
 
-    // Without the dialog the game minimises as asked.
+    // Without the dialog the game minimises as asked, once the main window
+    // has been given the keyboard back: asking to activate it would undo the
+    // minimising.
+    ASSERT_TRUE(WaitUntil([&] { return X.FocusedWindow() == Main; }, PatienceMs));
     Pager.Minimize(Main);
     EXPECT_TRUE(WaitUntil([&] { return Pager.WmState(Main) == StateIconic; }, PatienceMs));
     EXPECT_FALSE(WaitUntil([&] { return Pager.WmState(Main) != StateIconic; }, 1000)) << "it came back by itself";
@@ -314,7 +335,8 @@ TEST_P(FrameX11Test, AMaximiseRequestLeavesTheMainWindowAsItIs)
 {
     const QRect before = X.Geometry(Main);
     Pager.Maximize(Main);
-    EXPECT_FALSE(WaitUntil([&] { return X.Geometry(Main) != before; }, 1500)) << "the window changed its size";
+    ASSERT_TRUE(Pager.SyncWithManager());
+    EXPECT_FALSE(WaitUntil([&] { return X.Geometry(Main) != before; }, 1000)) << "the window changed its size";
     EXPECT_FALSE(Has(Pager.AtomNames(Main, "_NET_WM_STATE"), "_NET_WM_STATE_MAXIMIZED_HORZ"));
 }
 
