@@ -44,12 +44,11 @@ GameX11Test::~GameX11Test()
     WindowManager.reset();
 }
 
-void GameX11Test::StartWindowManager()
+void GameX11Test::StartWindowManager(const std::string& program)
 {
-    const char* const openbox = "/usr/bin/openbox";
-    if (!std::filesystem::exists(openbox))
-        GTEST_SKIP() << openbox << " is not installed";
-    WindowManager = Launch(openbox, {}, {"HOME=" + Server.RuntimeDir()});
+    if (!std::filesystem::exists(program))
+        GTEST_SKIP() << program << " is not installed";
+    WindowManager = Launch(program, {}, {"HOME=" + Server.RuntimeDir()});
     ASSERT_TRUE(WaitUntil([&] { return !X.Property32(X.Root(), "_NET_SUPPORTING_WM_CHECK").empty(); }, PatienceMs))
         << "the window manager did not start\n"
         << WindowManager->Output();
@@ -171,27 +170,37 @@ void GameX11Test::Choose(const char* menuLetter, const char* itemLetter)
     X.Tap(itemLetter);
 }
 
-void GameX11Test::ClickHelpIndex()
+QRect GameX11Test::OpenHelpMenu()
 {
     const QRect outer = X.Geometry(Main);
     // Where the one open menu lies; empty while none or several are shown.
     const auto openMenu = [&] {
-        const auto shown = X.WindowsOf(Game->Pid(), true, true);
-        for (unsigned long w : shown)
-            if (w != Main && shown.size() == 2)
-                return X.Geometry(w);
-        return QRect();
+        const std::vector<unsigned long> popups = Popups();
+        return popups.size() == 1 ? X.Geometry(popups.front()) : QRect();
     };
     X.Click(outer.left() + 15, outer.top() + 8);
     QRect menu;
-    ASSERT_TRUE(WaitUntil([&] { return !(menu = openMenu()).isEmpty(); }, PatienceMs)) << "no Game menu";
+    if (!WaitUntil([&] { return !(menu = openMenu()).isEmpty(); }, PatienceMs)) {
+        ADD_FAILURE() << "no Game menu";
+        return {};
+    }
     std::vector<int> menuLefts{menu.left()};
     for (int x = 15; x < outer.width() && menuLefts.size() < 3; x += 6) {
         X.MoveTo(outer.left() + x, outer.top() + 8);
         if (WaitUntil([&] { return !(menu = openMenu()).isEmpty() && menu.left() != menuLefts.back(); }, 150))
             menuLefts.push_back(menu.left());
     }
-    ASSERT_EQ(menuLefts.size(), 3u) << "no Help menu";
+    if (menuLefts.size() != 3u) {
+        ADD_FAILURE() << "no Help menu";
+        return {};
+    }
+    return menu;
+}
+
+void GameX11Test::ClickHelpIndex()
+{
+    const QRect menu = OpenHelpMenu();
+    ASSERT_FALSE(menu.isEmpty());
     X.Click(menu.left() + 20, menu.top() + 10);
 }
 

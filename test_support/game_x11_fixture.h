@@ -23,9 +23,10 @@
 // NAME. What a program wrote is in its Output().
 //
 // Called before StartGame, from a test or its fixture's SetUp:
-// - StartWindowManager(): openbox manages the windows; StartGame then finds
-//   the game's window from the manager's client list, framed. The test is
-//   skipped where openbox is not installed: check IsSkipped() after it.
+// - StartWindowManager(): openbox (or the window manager given) manages the
+//   windows; StartGame then finds the game's window from the manager's
+//   client list, framed. The test is skipped where it is not installed:
+//   check IsSkipped() after it.
 // - StartAccessibilityBus(): a private session bus and AT-SPI bus instead of
 //   the missing bus every program is otherwise told of.
 //
@@ -72,7 +73,7 @@ bool AllOneColour(const QImage& image);
 
 class GameX11Test : public ::testing::Test {
 protected:
-    void StartWindowManager();
+    void StartWindowManager(const std::string& program = "/usr/bin/openbox");
     void StartAccessibilityBus();
 
     std::unique_ptr<TChild> Launch(const std::string& program, const std::vector<std::string>& args = {},
@@ -115,8 +116,11 @@ protected:
     // by its letter. Without a window manager only a click makes the window
     // active, so the table's background is clicked first.
     void Choose(const char* menuLetter, const char* itemLetter);
-    // Help > Index with the mouse: a click opens the Game menu, moving along
-    // the bar opens each menu in turn, and the third, Help, has Index first.
+    // The Help menu opened with the mouse: a click opens the Game menu, and
+    // moving along the bar opens each menu in turn, Help the third. Gives
+    // where it shows, or an empty rectangle.
+    QRect OpenHelpMenu();
+    // Help > Index with the mouse: Index is the Help menu's first item.
     void ClickHelpIndex();
     // The game's other top-level window (a dialog, the help window) once it is
     // up and has the keyboard, or 0.

@@ -2,16 +2,13 @@
 // The frames of the built game's main window and dialog under real window
 // managers: the hints as other programs read them, what each manager offers
 // and draws, and requests to minimise or maximise sent as a taskbar sends them.
-#include "x11_session.h"
+#include "game_x11_fixture.h"
 
 #include <QImage>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdlib>
-#include <filesystem>
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -46,17 +43,11 @@ constexpr long DecorAll = 1, DecorBorder = 2, DecorResize = 4, DecorTitle = 8, D
 // WM_STATE values.
 constexpr long StateNormal = 1, StateIconic = 3;
 
-void Save(const QImage& image, const std::string& name)
-{
-    if (const char* dir = std::getenv("SUMWIN_CAPTURE_DIR"))
-        image.save(QString("%1/%2.png").arg(dir, QString::fromStdString(name)));
-}
-
-// What a taskbar or pager does: reads the window manager's properties and
-// sends it requests. A client of its own, beside the test's TX11.
+// What a taskbar or pager does: sends the window manager requests, and reads
+// the lists of atoms it keeps. A client of its own, beside the test's TX11.
 class TPager {
 public:
-    explicit TPager(const std::string& display) : Dpy(XOpenDisplay(display.c_str())) {}
+    TPager(const std::string& display, TX11& peer) : Dpy(XOpenDisplay(display.c_str())), Peer(peer) {}
     ~TPager()
     {
         if (Dpy)
@@ -67,28 +58,11 @@ public:
 
     bool Connected() const { return Dpy != nullptr; }
 
-    std::vector<long> Property(unsigned long window, const char* name)
-    {
-        Atom type;
-        int format;
-        unsigned long count, after;
-        unsigned char* data = nullptr;
-        std::vector<long> values;
-        if (XGetWindowProperty(Dpy, window ? window : DefaultRootWindow(Dpy), XInternAtom(Dpy, name, False), 0,
-                               1024, False, AnyPropertyType, &type, &format, &count, &after, &data) == Success &&
-            data && format == 32) {
-            const long* items = reinterpret_cast<const long*>(data);
-            values.assign(items, items + count);
-        }
-        if (data)
-            XFree(data);
-        return values;
-    }
     // An atom list property (_NET_WM_ALLOWED_ACTIONS, _NET_WM_STATE) by name.
     std::vector<std::string> AtomNames(unsigned long window, const char* name)
     {
         std::vector<std::string> names;
-        for (const long atom : Property(window, name)) {
+        for (const long atom : Peer.Property32(window, name)) {
             char* text = XGetAtomName(Dpy, static_cast<Atom>(atom));
             if (text) {
                 names.emplace_back(text);
@@ -96,22 +70,6 @@ public:
             }
         }
         return names;
-    }
-    // The process's managed windows, from the window manager's client list.
-    std::vector<unsigned long> ManagedWindowsOf(pid_t pid)
-    {
-        std::vector<unsigned long> windows;
-        for (const long w : Property(0, "_NET_CLIENT_LIST")) {
-            const auto owner = Property(static_cast<unsigned long>(w), "_NET_WM_PID");
-            if (!owner.empty() && owner.front() == pid)
-                windows.push_back(static_cast<unsigned long>(w));
-        }
-        return windows;
-    }
-    long WmState(unsigned long window)
-    {
-        const auto state = Property(window, "WM_STATE");
-        return state.empty() ? 0 : state.front();
     }
     // The minimise request of the ICCCM (what xdotool windowminimize sends).
     void Minimize(unsigned long window)
@@ -131,7 +89,8 @@ public:
         event.xclient.format = 32;
         XSendEvent(Dpy, DefaultRootWindow(Dpy), False, SubstructureRedirectMask | SubstructureNotifyMask, &event);
         XSync(Dpy, False);
-        const bool answered = WaitUntil([&] { return !Property(probe, "_NET_FRAME_EXTENTS").empty(); }, PatienceMs);
+        const bool answered =
+            WaitUntil([&] { return !Peer.Property32(probe, "_NET_FRAME_EXTENTS").empty(); }, PatienceMs);
         XDestroyWindow(Dpy, probe);
         XSync(Dpy, False);
         return answered;
@@ -153,6 +112,7 @@ public:
 
 private:
     Display* Dpy;
+    TX11& Peer;  // reads properties
 };
 
 bool Has(const std::vector<std::string>& names, const std::string& name)
@@ -160,61 +120,52 @@ bool Has(const std::vector<std::string>& names, const std::string& name)
     return std::find(names.begin(), names.end(), name) != names.end();
 }
 
-class FrameX11Test : public ::testing::TestWithParam<TManager> {
+class FrameX11Test : public GameX11Test, public ::testing::WithParamInterface<TManager> {
 protected:
     void SetUp() override
     {
         ASSERT_TRUE(Pager.Connected());
-        if (!std::filesystem::exists(GetParam().path))
-            GTEST_SKIP() << GetParam().path << " is not installed";
-        Wm = std::make_unique<TProgram>(Server, GetParam().path,
-                                        std::vector<std::string>{Server.NoSessionBus(), "HOME=" + Server.RuntimeDir()});
-        ASSERT_TRUE(WaitUntil([&] { return !Pager.Property(0, "_NET_SUPPORTING_WM_CHECK").empty(); }, PatienceMs))
-            << "the window manager did not start\n" << Wm->Output();
-        Game = std::make_unique<TProgram>(Server, SUMWIN_PROGRAM, std::vector<std::string>{Server.NoSessionBus()});
-        Main = WaitForManaged({});
-        ASSERT_NE(Main, 0u) << Game->Output();
+        ASSERT_NO_FATAL_FAILURE(StartWindowManager(GetParam().path));
+        if (IsSkipped())
+            return;
+        ASSERT_NO_FATAL_FAILURE(StartGame());
+        ASSERT_TRUE(WaitForTable());
     }
 
-    // A managed, framed and viewable window of the game other than those given, or 0.
-    unsigned long WaitForManaged(const std::vector<unsigned long>& others)
+    long WmState(unsigned long window)
     {
-        unsigned long found = 0;
-        WaitUntil(
-            [&] {
-                for (const unsigned long w : Pager.ManagedWindowsOf(Game->Pid()))
-                    if (std::find(others.begin(), others.end(), w) == others.end() && X.Viewable(w) &&
-                        Pager.Property(w, "_NET_FRAME_EXTENTS").size() == 4)
-                        found = w;
-                return found != 0;
-            },
-            PatienceMs);
-        return found;
+        const auto state = X.Property32(window, "WM_STATE");
+        return state.empty() ? 0 : state.front();
     }
 
+    // Help > About; the dialog once the window manager has framed it and
+    // given it the keyboard, or 0.
     unsigned long OpenAbout()
     {
-        // Alt and a letter reach the menu bar only while the main window has the keyboard.
-        if (X.FocusedWindow() != Main) {
-            const QPoint background = ClientOrigin(X.Geometry(Main)) + QPoint(3, 50);
-            X.Click(background.x(), background.y());
-        }
-        EXPECT_TRUE(WaitUntil([&] { return X.FocusedWindow() == Main; }, PatienceMs)) << "no focus";
-        X.KeyDown("Alt_L");
-        X.Tap("h");
-        X.KeyUp("Alt_L");
-        WaitUntil([&] { return X.WindowsOf(Game->Pid(), true, true).size() > X.WindowsOf(Game->Pid()).size(); },
-                  PatienceMs);
+        // With the mouse: under openbox the menu bar now and then misses an
+        // Alt pressed after the click that focuses the window.
+        if (OpenHelpMenu().isEmpty())
+            return 0;
         X.Tap("a");
-        const unsigned long dialog = WaitForManaged({Main});
-        EXPECT_TRUE(WaitUntil([&] { return X.FocusedWindow() == dialog; }, PatienceMs));
+        unsigned long dialog = 0;
+        WaitUntil(
+            [&] {
+                for (const long w : X.Property32(X.Root(), "_NET_CLIENT_LIST")) {
+                    const auto owner = X.Property32(static_cast<unsigned long>(w), "_NET_WM_PID");
+                    if (static_cast<unsigned long>(w) != Main && !owner.empty() && owner.front() == Game->Pid())
+                        dialog = static_cast<unsigned long>(w);
+                }
+                return dialog != 0 && X.Property32(dialog, "_NET_FRAME_EXTENTS").size() == 4 &&
+                       X.FocusedWindow() == dialog;
+            },
+            PatienceMs);
         return dialog;
     }
 
     // The window with the frame the window manager put round it, as it shows.
     QImage Framed(unsigned long window)
     {
-        const auto extents = Pager.Property(window, "_NET_FRAME_EXTENTS");  // left, right, top, bottom
+        const auto extents = X.Property32(window, "_NET_FRAME_EXTENTS");  // left, right, top, bottom
         if (extents.size() != 4)
             return {};
         const QRect client = X.Geometry(window);
@@ -226,27 +177,22 @@ protected:
     void ExpectBothInSight(unsigned long dialog, const std::string& after)
     {
         const auto shown = [&] {
-            return X.Viewable(Main) && X.Viewable(dialog) && Pager.WmState(Main) == StateNormal &&
-                   Pager.WmState(dialog) == StateNormal;
+            return X.Viewable(Main) && X.Viewable(dialog) && WmState(Main) == StateNormal &&
+                   WmState(dialog) == StateNormal;
         };
         EXPECT_TRUE(WaitUntil(shown, PatienceMs)) << after << ": the game stayed out of sight";
         EXPECT_FALSE(WaitUntil([&] { return !shown(); }, 1000)) << after << ": the game went out of sight again";
         EXPECT_TRUE(Game->Running());
     }
 
-    TXvfb Server;
-    TX11 X{Server.Display()};
-    TPager Pager{Server.Display()};
-    std::unique_ptr<TProgram> Wm;
-    std::unique_ptr<TProgram> Game;
-    unsigned long Main = 0;
+    TPager Pager{Server.Display(), X};
 };
 
 TEST_P(FrameX11Test, EachWindowAsksForItsFrameAndGetsWhatTheManagerOffers)
 {
     const unsigned long dialog = OpenAbout();
     ASSERT_NE(dialog, 0u);
-    EXPECT_EQ(Pager.Property(dialog, "WM_TRANSIENT_FOR"), std::vector<long>{static_cast<long>(Main)});
+    EXPECT_EQ(X.Property32(dialog, "WM_TRANSIENT_FOR"), std::vector<long>{static_cast<long>(Main)});
 
     struct Case {
         const char* name;
@@ -267,7 +213,7 @@ TEST_P(FrameX11Test, EachWindowAsksForItsFrameAndGetsWhatTheManagerOffers)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const std::vector<long> motif = Pager.Property(c.window, "_MOTIF_WM_HINTS");
+        const std::vector<long> motif = X.Property32(c.window, "_MOTIF_WM_HINTS");
         ASSERT_GE(motif.size(), 3u);
         EXPECT_EQ(motif[0] & (HasFunctions | HasDecorations), HasFunctions | HasDecorations)
             << "a missing flag lets the window manager choose for itself";
@@ -290,13 +236,13 @@ TEST_P(FrameX11Test, EachWindowAsksForItsFrameAndGetsWhatTheManagerOffers)
 
     const QImage mainShot = Framed(Main);
     const QImage dialogShot = Framed(dialog);
-    Save(mainShot, std::string("frame-main-") + GetParam().name);
-    Save(dialogShot, std::string("frame-dialog-") + GetParam().name);
+    SaveCapture(mainShot, std::string("frame-main-") + GetParam().name);
+    SaveCapture(dialogShot, std::string("frame-dialog-") + GetParam().name);
     ASSERT_FALSE(dialogShot.isNull());
     if (GetParam().drawsWhatIsAsked) {
         // Where the buttons would go, right of the centred title, the
         // dialog's title bar is bare.
-        const int top = static_cast<int>(Pager.Property(dialog, "_NET_FRAME_EXTENTS")[2]);
+        const int top = static_cast<int>(X.Property32(dialog, "_NET_FRAME_EXTENTS")[2]);
         const QRgb bar = dialogShot.pixel(dialogShot.width() - 22, top / 2);
         for (int x = dialogShot.width() - 22; x < dialogShot.width() - 3; ++x)
             for (int y = 3; y < top - 3; ++y)
@@ -316,7 +262,7 @@ TEST_P(FrameX11Test, AMinimiseRequestLeavesTheGameInSightWhileTheDialogIsUp)
         ASSERT_NO_FATAL_FAILURE(ExpectBothInSight(dialog, window == dialog ? "the dialog minimised"
                                                                               : "the main window minimised"));
     }
-    Save(X.Grab(QRect(0, 0, 1024, 768)), std::string("frame-after-minimise-") + GetParam().name);
+    SaveCapture(X.Grab(QRect(0, 0, 1024, 768)), std::string("frame-after-minimise-") + GetParam().name);
     // Still the modal dialog with the keyboard: Enter closes it.
     ASSERT_TRUE(WaitUntil([&] { return X.FocusedWindow() == dialog; }, PatienceMs));
     X.Tap("Return");
@@ -327,8 +273,8 @@ TEST_P(FrameX11Test, AMinimiseRequestLeavesTheGameInSightWhileTheDialogIsUp)
     // minimising.
     ASSERT_TRUE(WaitUntil([&] { return X.FocusedWindow() == Main; }, PatienceMs));
     Pager.Minimize(Main);
-    EXPECT_TRUE(WaitUntil([&] { return Pager.WmState(Main) == StateIconic; }, PatienceMs));
-    EXPECT_FALSE(WaitUntil([&] { return Pager.WmState(Main) != StateIconic; }, 1000)) << "it came back by itself";
+    EXPECT_TRUE(WaitUntil([&] { return WmState(Main) == StateIconic; }, PatienceMs));
+    EXPECT_FALSE(WaitUntil([&] { return WmState(Main) != StateIconic; }, 1000)) << "it came back by itself";
 }
 
 TEST_P(FrameX11Test, AMaximiseRequestLeavesTheMainWindowAsItIs)
