@@ -1,80 +1,72 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The single-instance lock, exercised by real processes, each a would-be copy of the game.
-#include "single_instance.h"
+#include "child_process.h"
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <memory>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
 
 namespace fs = std::filesystem;
 
-// A forked process that takes the lock, reports whether it won and then holds
-// it (stays alive) until stopped.
+// Polls cond for up to 30 s, far beyond what a loaded machine needs.
+bool WaitFor(const std::function<bool()>& cond)
+{
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (!cond()) {
+        if (std::chrono::steady_clock::now() >= end)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return true;
+}
+
+// A would-be copy of the game, another process, that takes the lock, reports
+// whether it won and then holds it (stays alive) until stopped.
 struct TCopy {
-    pid_t Pid = -1;
-    int Hold = -1;
-    int Result = -1;
+    std::unique_ptr<TChild> Process;
     bool Won = false;
 };
 
-// With a go pipe the copy waits for its write end to close before it starts.
-TCopy StartCopy(int go = -1, int goWrite = -1)
+// With afterGo the copy waits for Go before it takes the lock.
+TCopy StartCopy(bool afterGo = false)
 {
-    int result[2], hold[2];
-    if (pipe(result) != 0 || pipe(hold) != 0)
-        std::abort();
-    TCopy copy;
-    copy.Pid = fork();
-    if (copy.Pid == 0) {
-        close(result[0]);
-        close(hold[1]);
-        if (goWrite >= 0)
-            close(goWrite);
-        char byte;
-        if (go >= 0 && read(go, &byte, 1) < 0)
-            _exit(2);
-        const char won = AcquireSingleInstanceLock() ? '1' : '0';
-        if (write(result[1], &won, 1) != 1)
-            _exit(2);
-        while (read(hold[0], &byte, 1) > 0) {
-        }
-        _exit(0);
-    }
-    close(result[1]);
-    close(hold[0]);
-    copy.Hold = hold[1];
-    copy.Result = result[0];
-    return copy;
+    TChildOptions options;
+    options.InputPipe = true;
+    std::vector<std::string> argv{SUMWIN_SINGLE_INSTANCE_COPY};
+    if (afterGo)
+        argv.push_back("--after-go");
+    return {std::make_unique<TChild>(argv, options)};
 }
+
+void Go(TCopy& copy) { EXPECT_TRUE(copy.Process->WriteInput("g")); }
 
 bool Won(TCopy& copy)
 {
-    char byte = 0;
-    EXPECT_EQ(read(copy.Result, &byte, 1), 1);
-    copy.Won = byte == '1';
+    std::string said;
+    EXPECT_TRUE(WaitFor([&] { return (said = copy.Process->Out()).find('\n') != std::string::npos; }))
+        << "the copy never said whether it won: " << copy.Process->Output();
+    EXPECT_TRUE(said == "won\n" || said == "refused\n") << said;
+    copy.Won = said == "won\n";
     return copy.Won;
 }
 
-void Stop(TCopy& copy, int signal = SIGKILL)
-{
-    kill(copy.Pid, signal);
-    waitpid(copy.Pid, nullptr, 0);
-    close(copy.Hold);
-    close(copy.Result);
-}
+void Stop(TCopy& copy) { copy.Process.reset(); }
 
 class SingleInstanceTest : public ::testing::Test {
 protected:
@@ -181,7 +173,7 @@ TEST_F(SingleInstanceTest, AKilledCopyBlocksNobody)
 {
     TCopy first = StartCopy();
     ASSERT_TRUE(Won(first));
-    Stop(first, SIGKILL);
+    Stop(first);
     TCopy next = StartCopy();
     EXPECT_TRUE(Won(next));
     Stop(next);
@@ -189,37 +181,16 @@ TEST_F(SingleInstanceTest, AKilledCopyBlocksNobody)
 
 TEST_F(SingleInstanceTest, AProgramTheGameStartsDoesNotInheritTheLock)
 {
-    int started[2];
-    ASSERT_EQ(pipe(started), 0);
-    const pid_t game = fork();
-    if (game == 0) {
-        if (!AcquireSingleInstanceLock())
-            _exit(3);
-        const pid_t viewer = fork();
-        if (viewer == 0) {
-            execlp("sleep", "sleep", "300", static_cast<char*>(nullptr));
-            _exit(4);
-        }
-        if (write(started[1], &viewer, sizeof viewer) != sizeof viewer)
-            _exit(5);
-        _exit(0);
-    }
-    close(started[1]);
-    pid_t viewer = -1;
-    ASSERT_EQ(read(started[0], &viewer, sizeof viewer), static_cast<ssize_t>(sizeof viewer));
-    close(started[0]);
-    int status = 0;
-    waitpid(game, &status, 0);
-    ASSERT_EQ(WEXITSTATUS(status), 0);
+    TChild game({SUMWIN_SINGLE_INSTANCE_COPY, "--start", "sleep", "300"});
+    ASSERT_EQ(game.Wait(std::chrono::seconds(30)), TExitStatus::Exited(0)) << game.Output();
+    const pid_t viewer = std::stoi(game.Out());
     // Until its exec the viewer is a copy of the game and holds its descriptors:
-    // wait for the exec, up to 30 s on a loaded machine.
-    for (int k = 0; k < 3000; ++k) {
+    // wait for the exec.
+    WaitFor([&] {
         std::ifstream comm("/proc/" + std::to_string(viewer) + "/comm");
         std::string name;
-        if (std::getline(comm, name) && name == "sleep")
-            break;
-        usleep(10000);
-    }
+        return std::getline(comm, name) && name == "sleep";
+    });
 
     TCopy next = StartCopy();
     EXPECT_TRUE(Won(next)) << "the game has ended; the program it started holds no lock";
@@ -229,13 +200,11 @@ TEST_F(SingleInstanceTest, AProgramTheGameStartsDoesNotInheritTheLock)
 
 TEST_F(SingleInstanceTest, CopiesStartedAtTheSameMomentLeaveExactlyOneRunning)
 {
-    int go[2];
-    ASSERT_EQ(pipe(go), 0);
     std::vector<TCopy> copies;
     for (int k = 0; k < 12; ++k)
-        copies.push_back(StartCopy(go[0], go[1]));
-    close(go[1]);  // releases them all at once
-    close(go[0]);
+        copies.push_back(StartCopy(true));
+    for (TCopy& copy : copies)  // released as good as at once
+        Go(copy);
     int winners = 0;
     for (TCopy& copy : copies)
         winners += Won(copy) ? 1 : 0;

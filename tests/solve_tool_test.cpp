@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The sumwin-solve tool as a player runs it: bad input, a given stock, seeded runs.
+#include "child_process.h"
 #include "engine_fixture.h"
+#include "move_text.h"
 
 #include <fcntl.h>
 #include <signal.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -53,101 +53,44 @@ public:
     std::string Path;
 };
 
-struct TRun {
-    int ExitCode = -1;  // 128 + the signal when one ended it
-    std::string Out, Err;
-    long PeakKb = 0;    // the most memory it held
-};
-
-struct TSpawn {
-    std::string Dir;              // the tool's working directory
-    std::string Out;              // where standard output goes, a path
-    bool CloseOut = false;        // no standard output at all
-    int OutFd = -1;               // or this descriptor, such as a pipe
-    std::string Err;
-    std::optional<rlim_t> AddressSpace;  // bytes the tool may map
-    std::vector<std::string> Program{SUMWIN_SOLVE_PATH};
-};
-
-// Starts the tool (or another program) with exactly these arguments, no shell in between.
-pid_t Start(const TSpawn& how, const std::vector<std::string>& arguments)
+// Runs the tool (or another program) to its end, with exactly these
+// arguments, no shell in between; a run that never stops is killed at a bound
+// only such a run reaches.
+TRunResult RunTool(const std::vector<std::string>& arguments, const TChildOptions& how = {},
+                   std::vector<std::string> program = {SUMWIN_SOLVE_PATH})
 {
-    std::vector<std::string> words = how.Program;
-    words.insert(words.end(), arguments.begin(), arguments.end());
-    std::vector<char*> argv;
-    for (std::string& word : words)
-        argv.push_back(word.data());
-    argv.push_back(nullptr);
-    const pid_t pid = fork();
-    if (pid != 0)
-        return pid;
-    // Only calls safe between fork and exec from here on.
-    if (!how.Dir.empty() && chdir(how.Dir.c_str()) != 0)
-        _exit(126);
-    const auto place = [](int fd, int target) {
-        dup2(fd, target);
-        if (fd != target)
-            close(fd);
-    };
-    place(open("/dev/null", O_RDONLY), STDIN_FILENO);
-    place(open(how.Err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600), STDERR_FILENO);
-    if (how.CloseOut)
-        close(STDOUT_FILENO);
-    else if (how.OutFd >= 0)
-        dup2(how.OutFd, STDOUT_FILENO);
-    else
-        place(open(how.Out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600), STDOUT_FILENO);
-    if (how.AddressSpace) {
-        const rlimit limit{*how.AddressSpace, *how.AddressSpace};
-        setrlimit(RLIMIT_AS, &limit);
-    }
-    execvp(argv[0], argv.data());
-    _exit(127);
+    program.insert(program.end(), arguments.begin(), arguments.end());
+    return RunChild(program, how);
 }
 
-int ExitCode(int status)
+std::vector<std::string> Tool(std::vector<std::string> arguments)
 {
-    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    arguments.insert(arguments.begin(), SUMWIN_SOLVE_PATH);
+    return arguments;
 }
 
-// Waits for the process to end, up to a bound that only a run that never stops reaches.
-std::optional<int> WaitFor(pid_t pid, long* peakKb = nullptr,
-                           std::chrono::seconds bound = std::chrono::seconds(120))
+constexpr std::chrono::minutes Bound{2};
+
+// Standard output to a file, or closed; optionally in a working directory.
+TChildOptions ToPath(const std::string& path)
 {
-    const auto until = std::chrono::steady_clock::now() + bound;
-    int status = 0;
-    rusage usage{};
-    while (wait4(pid, &status, WNOHANG, &usage) == 0) {
-        if (std::chrono::steady_clock::now() > until) {
-            kill(pid, SIGKILL);
-            waitpid(pid, &status, 0);
-            return std::nullopt;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    if (peakKb)
-        *peakKb = usage.ru_maxrss;
-    return ExitCode(status);
+    TChildOptions how;
+    how.Out = TOutput::ToPath(path);
+    return how;
 }
 
-// Runs to the end and collects what it wrote; Out only when no other
-// standard output was asked for.
-TRun RunTool(const std::vector<std::string>& arguments, TSpawn how = {})
+TChildOptions ClosedOut()
 {
-    TScratch scratch;
-    const bool collect = how.Out.empty() && !how.CloseOut && how.OutFd < 0;
-    if (collect)
-        how.Out = scratch / "out.txt";
-    how.Err = scratch / "err.txt";
-    TRun run;
-    const pid_t pid = Start(how, arguments);
-    if (pid < 0)
-        return run;
-    run.ExitCode = WaitFor(pid, &run.PeakKb).value_or(-1);
-    if (collect)
-        run.Out = ReadFile(how.Out);
-    run.Err = ReadFile(how.Err);
-    return run;
+    TChildOptions how;
+    how.Out = TOutput::Closed();
+    return how;
+}
+
+TChildOptions InDir(const std::string& dir)
+{
+    TChildOptions how;
+    how.Dir = dir;
+    return how;
 }
 
 std::vector<std::string> Lines(const std::string& text)
@@ -198,8 +141,8 @@ class SolveToolBadInputTest : public testing::TestWithParam<TBadInput> {};
 TEST_P(SolveToolBadInputTest, OneLineNamingTheFaultAndExitCode2)
 {
     const TBadInput& c = GetParam();
-    const TRun run = RunTool(c.arguments);
-    EXPECT_EQ(run.ExitCode, 2);
+    const TRunResult run = RunTool(c.arguments);
+    EXPECT_EQ(run.Status, TExitStatus::Exited(2));
     const std::string line = std::string("sumwin-solve: ") + c.message;
     // Messages that quote the machine's memory are checked up to it.
     if (line.back() == ' ')
@@ -283,8 +226,8 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(SolveToolTest, HelpDescribesEveryOption)
 {
-    const TRun run = RunTool({"--help"});
-    EXPECT_EQ(run.ExitCode, 0);
+    const TRunResult run = RunTool({"--help"});
+    EXPECT_EQ(run.Status, TExitStatus::Exited(0));
     for (const char* option : {"--max", "--chojin", "--regular", "--seed", "--deals", "--stock", "--time-limit",
                                "--node-limit", "--each", "--threads", "--jobs", "--first", "--format",
                                "--memory", "--cross-check", "--summarize", "--help"})
@@ -308,32 +251,28 @@ TEST(SolveToolTest, GivenStockPrintsMovesThatWin)
         std::vector<std::string> arguments{"--max", std::to_string(c.n), "--stock", Faces(state.Game, state.Game.Stock)};
         if (c.chojin)
             arguments.push_back("--chojin");
-        const TRun run = RunTool(arguments);
-        ASSERT_EQ(run.ExitCode, 0) << run.Err;
+        const TRunResult run = RunTool(arguments);
+        ASSERT_EQ(run.Status, TExitStatus::Exited(0)) << run.Err;
         ASSERT_NE(run.Out.find("\nwon in "), std::string::npos) << run.Out;
-        std::istringstream lines(run.Out);
-        std::string line;
+        // After "moves:", one numbered move a line, in the words the engine reads back.
+        const std::vector<std::string> lines = Lines(run.Out);
+        auto line = std::find(lines.begin(), lines.end(), "moves:");
+        ASSERT_NE(line, lines.end()) << run.Out;
         bool won = false;
         int moves = 0;
-        while (std::getline(lines, line)) {
-            int number = 0, card = 0, pile = 0, target = 0;
-            char kind[16] = {};
-            if (std::sscanf(line.c_str(), "%d. stock %d to %15s %d", &number, &card, kind, &target) == 4) {
-                ASSERT_EQ(FaceNumber(state.Game, state.Game.Stock.Top()), card) << line;
-                if (std::string(kind) == "discard") {
-                    MoveStockToDiscard(state, target);
-                } else {
-                    ASSERT_TRUE(CanMoveToFoundation(state.Game, StockCode, target)) << line;
-                    won = MoveToFoundation(state, StockCode, target);
-                }
-                ++moves;
-            } else if (std::sscanf(line.c_str(), "%d. discard %d (%d) to foundation %d", &number, &pile, &card,
-                                   &target) == 4) {
-                ASSERT_EQ(FaceNumber(state.Game, state.Game.DiscardPiles[pile].Top()), card) << line;
-                ASSERT_TRUE(CanMoveToFoundation(state.Game, pile, target)) << line;
-                won = MoveToFoundation(state, pile, target);
-                ++moves;
-            }
+        for (++line; line != lines.end(); ++line) {
+            SCOPED_TRACE(*line);
+            const std::string number = std::to_string(moves + 1) + ". ";
+            const std::size_t at = line->find_first_not_of(' ');
+            ASSERT_TRUE(at != std::string::npos && line->compare(at, number.size(), number) == 0)
+                << "not move " << moves + 1;
+            ASSERT_FALSE(won) << "a move after the win";
+            const std::optional<TMove> move = ParseMove(state.Game, line->substr(at + number.size()));
+            ASSERT_TRUE(move) << "not a move of this position";
+            const TMoveOutcome outcome = PlayMove(state, c.chojin ? RuleType::Chojin : RuleType::Standard, *move);
+            ASSERT_NE(outcome, TMoveOutcome::Illegal);
+            won = outcome == TMoveOutcome::Won;
+            ++moves;
         }
         EXPECT_GT(moves, 0);
         EXPECT_TRUE(won);
@@ -342,15 +281,15 @@ TEST(SolveToolTest, GivenStockPrintsMovesThatWin)
 
 TEST(SolveToolTest, SeededRunEndsWithTheSummary)
 {
-    const TRun run = RunTool({"--max", "7", "--seed", "5", "--deals", "20", "--jobs", "3"});
-    ASSERT_EQ(run.ExitCode, 0) << run.Err;
+    const TRunResult run = RunTool({"--max", "7", "--seed", "5", "--deals", "20", "--jobs", "3"});
+    ASSERT_EQ(run.Status, TExitStatus::Exited(0)) << run.Err;
     EXPECT_NE(run.Out.find("games: 20  won: "), std::string::npos) << run.Out;
     EXPECT_NE(run.Out.find("95% confidence interval"), std::string::npos) << run.Out;
     EXPECT_NE(run.Out.find("time per game: median "), std::string::npos) << run.Out;
     EXPECT_EQ(run.Err, "") << "progress belongs on a terminal only";
     // The same seed gives the same games whatever the number of jobs.
-    const TRun alone = RunTool({"--max", "7", "--seed", "5", "--deals", "20", "--each"});
-    const TRun shared = RunTool({"--max", "7", "--seed", "5", "--deals", "20", "--each", "--jobs", "4"});
+    const TRunResult alone = RunTool({"--max", "7", "--seed", "5", "--deals", "20", "--each"});
+    const TRunResult shared = RunTool({"--max", "7", "--seed", "5", "--deals", "20", "--each", "--jobs", "4"});
     const auto games = [](const std::string& out) {
         std::string stocks;
         std::istringstream lines(out);
@@ -365,8 +304,8 @@ TEST(SolveToolTest, SeededRunEndsWithTheSummary)
 
 TEST(SolveToolTest, ShuffledDealWithThreeDividingNIsLost)
 {
-    const TRun run = RunTool({"--max", "9", "--seed", "1"});
-    ASSERT_EQ(run.ExitCode, 0) << run.Err;
+    const TRunResult run = RunTool({"--max", "9", "--seed", "1"});
+    ASSERT_EQ(run.Status, TExitStatus::Exited(0)) << run.Err;
     EXPECT_NE(run.Out.find("\nlost in "), std::string::npos) << run.Out;
     EXPECT_NE(run.Out.find("no sequence of moves wins this game"), std::string::npos);
 }
@@ -382,11 +321,11 @@ std::vector<std::string> With(std::vector<std::string> arguments, const std::vec
 
 TEST(SolveToolTest, RangeSolvesThoseGamesOfTheWholeSample)
 {
-    const TRun whole = RunTool(With({"--max", "7", "--seed", "3", "--deals", "12", "--format", "jsonl"}, Exact));
-    const TRun part =
+    const TRunResult whole = RunTool(With({"--max", "7", "--seed", "3", "--deals", "12", "--format", "jsonl"}, Exact));
+    const TRunResult part =
         RunTool(With({"--max", "7", "--seed", "3", "--first", "8", "--deals", "5", "--format", "jsonl"}, Exact));
-    ASSERT_EQ(whole.ExitCode, 0) << whole.Err;
-    ASSERT_EQ(part.ExitCode, 0) << part.Err;
+    ASSERT_EQ(whole.Status, TExitStatus::Exited(0)) << whole.Err;
+    ASSERT_EQ(part.Status, TExitStatus::Exited(0)) << part.Err;
     const auto all = Lines(whole.Out), some = Lines(part.Out);
     ASSERT_EQ(all.size(), 12u);
     ASSERT_EQ(some.size(), 5u);
@@ -395,12 +334,12 @@ TEST(SolveToolTest, RangeSolvesThoseGamesOfTheWholeSample)
     EXPECT_NE(some[0].find(",\"game\":8,"), std::string::npos) << some[0];
 
     // In words too: numbered from the range's first game, and one game with its moves.
-    const TRun each = RunTool({"--max", "7", "--seed", "3", "--first", "8", "--deals", "5", "--each"});
-    ASSERT_EQ(each.ExitCode, 0) << each.Err;
+    const TRunResult each = RunTool({"--max", "7", "--seed", "3", "--first", "8", "--deals", "5", "--each"});
+    ASSERT_EQ(each.Status, TExitStatus::Exited(0)) << each.Err;
     EXPECT_EQ(Lines(each.Out).at(0), "max number 7, 4 discard piles, shuffled deals, seed 3, 5 games (8 to 12)");
     EXPECT_EQ(Lines(each.Out).at(1).rfind("game 8: ", 0), 0u) << each.Out;
-    const TRun one = RunTool({"--max", "7", "--seed", "3", "--first", "12", "--deals", "1"});
-    ASSERT_EQ(one.ExitCode, 0) << one.Err;
+    const TRunResult one = RunTool({"--max", "7", "--seed", "3", "--first", "12", "--deals", "1"});
+    ASSERT_EQ(one.Status, TExitStatus::Exited(0)) << one.Err;
     const std::string stock = all[11].substr(all[11].find("\"stock\":\"") + 9);
     EXPECT_NE(one.Out.find("stock (bottom card first): " + stock.substr(0, stock.find('"')) + "\n"), std::string::npos)
         << one.Out;
@@ -446,8 +385,8 @@ TEST(SolveToolTest, JsonlRecordsHoldTheDealtGamesAndMovesThatWin)
             arguments.push_back("--chojin");
         if (c.regular)
             arguments.push_back("--regular");
-        const TRun run = RunTool(arguments);
-        ASSERT_EQ(run.ExitCode, 0) << run.Err;
+        const TRunResult run = RunTool(arguments);
+        ASSERT_EQ(run.Status, TExitStatus::Exited(0)) << run.Err;
         const auto records = Lines(run.Out);
         ASSERT_EQ(records.size(), 15u) << run.Out;
         const RuleType rule = c.chojin ? RuleType::Chojin : RuleType::Standard;
@@ -524,8 +463,8 @@ TEST(SolveToolTest, CrossCheckSaysWhichSearchesDecidedAStock)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const TRun run = RunTool(With(c.arguments, {"--cross-check"}));
-        ASSERT_EQ(run.ExitCode, 0) << run.Err;
+        const TRunResult run = RunTool(With(c.arguments, {"--cross-check"}));
+        ASSERT_EQ(run.Status, TExitStatus::Exited(0)) << run.Err;
         EXPECT_EQ(run.Err, "");
         const std::vector<std::string> lines = Lines(run.Out);
         std::size_t at = 0;
@@ -555,22 +494,20 @@ TEST(SolveToolTest, CrossCheckedRecordsSayWhoDecidedAndSummarise)
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "N=" << c.n);
         TScratch scratch;
-        TSpawn how;
-        how.Out = scratch / "run.jsonl";
-        const TRun run = RunTool(With({"--max", std::to_string(c.n), "--seed", std::to_string(c.seed), "--deals", "6",
+        const std::string records = scratch / "run.jsonl";
+        const TRunResult run = RunTool(With({"--max", std::to_string(c.n), "--seed", std::to_string(c.seed), "--deals", "6",
                                        "--jobs", "2", "--format", "jsonl", "--cross-check"},
                                       Exact),
-                                 how);
-        ASSERT_EQ(run.ExitCode, 0) << run.Err;
+                                 ToPath(records));
+        ASSERT_EQ(run.Status, TExitStatus::Exited(0)) << run.Err;
         EXPECT_EQ(Lines(run.Err).at(0), "max number " + std::to_string(c.n) +
                                             ", 4 discard piles, shuffled deals, seed " + std::to_string(c.seed) +
                                             ", 6 games, cross-checked");
-        const auto records = Lines(ReadFile(how.Out));
-        ASSERT_EQ(records.size(), 6u);
+        ASSERT_EQ(Lines(ReadFile(records)).size(), 6u);
         TStdRandom random(c.seed);
         TGameState dealer{};
         SetMaxNumber(dealer.Game, c.n);
-        for (const std::string& record : records) {
+        for (const std::string& record : Lines(ReadFile(records))) {
             NewDeal(dealer, RegularSort::Off, RuleType::Standard, random);
             EXPECT_NE(record.find(",\"stock\":\"" + Faces(dealer.Game, dealer.Game.Stock) + "\",\"result\":\"" +
                                   c.result + "\",\"decided\":\"both\",\"moves\":["),
@@ -580,15 +517,15 @@ TEST(SolveToolTest, CrossCheckedRecordsSayWhoDecidedAndSummarise)
                 EXPECT_EQ(ReplayFault(record, dealer), "") << record;
             }
         }
-        const TRun summary = RunTool({"--summarize", how.Out});
-        ASSERT_EQ(summary.ExitCode, 0) << summary.Err;
+        const TRunResult summary = RunTool({"--summarize", records});
+        ASSERT_EQ(summary.Status, TExitStatus::Exited(0)) << summary.Err;
         EXPECT_EQ(Counts(summary.Out), Counts(run.Err));
 
         // In words, game for game.
-        const TRun each = RunTool(With({"--max", std::to_string(c.n), "--seed", std::to_string(c.seed), "--deals", "2",
+        const TRunResult each = RunTool(With({"--max", std::to_string(c.n), "--seed", std::to_string(c.seed), "--deals", "2",
                                         "--each", "--cross-check"},
                                        Exact));
-        ASSERT_EQ(each.ExitCode, 0) << each.Err;
+        ASSERT_EQ(each.Status, TExitStatus::Exited(0)) << each.Err;
         EXPECT_EQ(Lines(each.Out).at(1).rfind("game 1: " + std::string(c.result) + " in ", 0), 0u) << each.Out;
         EXPECT_NE(Lines(each.Out).at(1).find(", decided by both, stock "), std::string::npos) << each.Out;
     }
@@ -597,12 +534,11 @@ TEST(SolveToolTest, CrossCheckedRecordsSayWhoDecidedAndSummarise)
 TEST(SolveToolTest, SummaryOfRecordsIsTheRunsOwn)
 {
     TScratch scratch;
-    TSpawn how;
-    how.Out = scratch / "run.jsonl";
-    const TRun run = RunTool({"--max", "7", "--seed", "7", "--deals", "40", "--jobs", "3", "--format", "jsonl"}, how);
-    ASSERT_EQ(run.ExitCode, 0) << run.Err;
-    const TRun summary = RunTool({"--summarize", scratch / "run.jsonl"});
-    ASSERT_EQ(summary.ExitCode, 0) << summary.Err;
+    const TRunResult run =
+        RunTool({"--max", "7", "--seed", "7", "--deals", "40", "--jobs", "3", "--format", "jsonl"}, ToPath(scratch / "run.jsonl"));
+    ASSERT_EQ(run.Status, TExitStatus::Exited(0)) << run.Err;
+    const TRunResult summary = RunTool({"--summarize", scratch / "run.jsonl"});
+    ASSERT_EQ(summary.Status, TExitStatus::Exited(0)) << summary.Err;
     EXPECT_EQ(summary.Err, "");
     // The times as well: the summary reads the very times the run tallied.
     auto ran = Lines(run.Err), read = Lines(summary.Out);
@@ -621,22 +557,20 @@ TEST(SolveToolTest, ShardsRunByParallelSumUpToOneRun)
     std::string command = std::string(SUMWIN_SOLVE_PATH) + " --max 7 --chojin --seed 11 --first {} --deals 10 --format jsonl";
     for (const std::string& word : Exact)
         command += " " + word;
-    TSpawn how;
+    TChildOptions how = ToPath(scratch / "parallel.txt");
     how.Dir = scratch.Path;
-    how.Out = scratch / "parallel.txt";
-    how.Program = {"parallel"};
-    const TRun shards = RunTool({"--will-cite", "--jobs", "3", command + " > shard{#}.jsonl", ":::", "1", "11", "21"}, how);
-    ASSERT_EQ(shards.ExitCode, 0) << shards.Err;
-    how = {};
-    how.Out = scratch / "whole.jsonl";
-    const TRun whole = RunTool(With({"--max", "7", "--chojin", "--seed", "11", "--deals", "30", "--format", "jsonl"}, Exact), how);
-    ASSERT_EQ(whole.ExitCode, 0) << whole.Err;
+    const TRunResult shards =
+        RunTool({"--will-cite", "--jobs", "3", command + " > shard{#}.jsonl", ":::", "1", "11", "21"}, how, {"parallel"});
+    ASSERT_EQ(shards.Status, TExitStatus::Exited(0)) << shards.Err;
+    const TRunResult whole = RunTool(With({"--max", "7", "--chojin", "--seed", "11", "--deals", "30", "--format", "jsonl"}, Exact),
+                                     ToPath(scratch / "whole.jsonl"));
+    ASSERT_EQ(whole.Status, TExitStatus::Exited(0)) << whole.Err;
 
-    const TRun ofShards =
+    const TRunResult ofShards =
         RunTool({"--summarize", scratch / "shard1.jsonl", scratch / "shard2.jsonl", scratch / "shard3.jsonl"});
-    const TRun ofWhole = RunTool({"--summarize", scratch / "whole.jsonl"});
-    ASSERT_EQ(ofShards.ExitCode, 0) << ofShards.Err;
-    ASSERT_EQ(ofWhole.ExitCode, 0) << ofWhole.Err;
+    const TRunResult ofWhole = RunTool({"--summarize", scratch / "whole.jsonl"});
+    ASSERT_EQ(ofShards.Status, TExitStatus::Exited(0)) << ofShards.Err;
+    ASSERT_EQ(ofWhole.Status, TExitStatus::Exited(0)) << ofWhole.Err;
     EXPECT_EQ(Lines(ofShards.Out).at(0),
               "max number 7, 3 discard piles (Chojin), shuffled deals, seed 11, 30 games, from 3 files");
     EXPECT_EQ(Counts(ofShards.Out), Counts(ofWhole.Out));
@@ -693,10 +627,8 @@ TEST_P(SolveToolBadRecordsTest, OneLineNamingFileLineAndFault)
         WriteFile(scratch / name, contents);
         arguments.push_back(name);
     }
-    TSpawn how;
-    how.Dir = scratch.Path;
-    const TRun run = RunTool(arguments, how);
-    EXPECT_EQ(run.ExitCode, 2);
+    const TRunResult run = RunTool(arguments, InDir(scratch.Path));
+    EXPECT_EQ(run.Status, TExitStatus::Exited(2));
     EXPECT_EQ(run.Err, "sumwin-solve: --summarize: " + c.message + "\n");
     EXPECT_EQ(run.Out, "") << "no summary of a sample with a fault in it";
 }
@@ -743,10 +675,8 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(SolveToolTest, SummarizeReadsADirectoryAsAFault)
 {
     TScratch scratch;
-    TSpawn how;
-    how.Dir = scratch.Path;
-    const TRun run = RunTool({"--summarize", "."}, how);
-    EXPECT_EQ(run.ExitCode, 2);
+    const TRunResult run = RunTool({"--summarize", "."}, InDir(scratch.Path));
+    EXPECT_EQ(run.Status, TExitStatus::Exited(2));
     EXPECT_EQ(run.Err, "sumwin-solve: --summarize: cannot read '.': Is a directory\n");
 }
 
@@ -756,21 +686,19 @@ TEST(SolveToolTest, InterruptPrintsTheSummarySoFarAndExits130)
     for (const bool jsonl : {false, true}) {
         SCOPED_TRACE(jsonl ? "jsonl" : "text");
         TScratch scratch;
-        TSpawn how;
-        how.Out = scratch / "out.txt";
-        how.Err = scratch / "err.txt";
-        const pid_t pid = Start(how, {"--max", "13", "--seed", "1", "--deals", "10000000", "--jobs", "2", "--format",
-                                      jsonl ? "jsonl" : "text", jsonl ? "--time-limit=10" : "--each"});
-        ASSERT_GT(pid, 0);
+        const std::string results = scratch / "out.txt";
+        TChild tool(Tool({"--max", "13", "--seed", "1", "--deals", "10000000", "--jobs", "2", "--format",
+                          jsonl ? "jsonl" : "text", jsonl ? "--time-limit=10" : "--each"}),
+                    ToPath(results));
         // Once some games are written, so the handler is in place.
         const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(120);
-        while (Lines(ReadFile(how.Out)).size() < 5 && std::chrono::steady_clock::now() < until)
+        while (Lines(ReadFile(results)).size() < 5 && std::chrono::steady_clock::now() < until)
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        kill(pid, SIGINT);
-        const auto code = WaitFor(pid);
-        ASSERT_TRUE(code) << "still running after Ctrl+C";
-        EXPECT_EQ(*code, 130);
-        const std::string out = ReadFile(how.Out), notes = jsonl ? ReadFile(how.Err) : out;
+        tool.Signal(SIGINT);
+        const auto status = tool.Wait(Bound);
+        ASSERT_TRUE(status) << "still running after Ctrl+C";
+        EXPECT_EQ(*status, TExitStatus::Exited(130));
+        const std::string out = ReadFile(results), notes = jsonl ? tool.Err() : out;
         const std::size_t mark = notes.find("interrupted: the summary of the ");
         ASSERT_NE(mark, std::string::npos) << notes;
         const long finished = std::stol(notes.substr(mark + 32));
@@ -780,8 +708,8 @@ TEST(SolveToolTest, InterruptPrintsTheSummarySoFarAndExits130)
         EXPECT_EQ(written, finished) << "every game finished is written, and no other";
         EXPECT_NE(notes.find("\ngames: " + std::to_string(finished) + "  won: "), std::string::npos) << notes;
         if (jsonl) {
-            const TRun summary = RunTool({"--summarize", how.Out});
-            ASSERT_EQ(summary.ExitCode, 0) << summary.Err;
+            const TRunResult summary = RunTool({"--summarize", results});
+            ASSERT_EQ(summary.Status, TExitStatus::Exited(0)) << summary.Err;
             EXPECT_EQ(Counts(summary.Out), Counts(notes.substr(notes.find('\n', mark) + 1)));
         }
     }
@@ -793,36 +721,16 @@ TEST(SolveToolTest, InterruptWhileSolvingOneStockExits130)
     TGameState state{};
     SetMaxNumber(state.Game, 25);
     NewDeal(state, RegularSort::Off, RuleType::Chojin, random);
-    TScratch scratch;
-    TSpawn how;
-    how.Out = scratch / "out.txt";
-    how.Err = scratch / "err.txt";
-    const pid_t pid = Start(how, {"--max", "25", "--chojin", "--time-limit", "0", "--stock",
-                                  Faces(state.Game, state.Game.Stock)});
-    ASSERT_GT(pid, 0);
+    TChild tool(Tool({"--max", "25", "--chojin", "--time-limit", "0", "--stock", Faces(state.Game, state.Game.Stock)}));
     const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(120);
-    while (ReadFile(how.Out).empty() && std::chrono::steady_clock::now() < until)
+    while (tool.Out().empty() && std::chrono::steady_clock::now() < until)
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    kill(pid, SIGINT);
-    const auto code = WaitFor(pid);
-    ASSERT_TRUE(code) << "still solving after Ctrl+C";
-    EXPECT_EQ(*code, 130);
-    EXPECT_EQ(ReadFile(how.Out), "max number 25, 3 discard piles (Chojin), given stock\n"
+    tool.Signal(SIGINT);
+    const auto status = tool.Wait(Bound);
+    ASSERT_TRUE(status) << "still solving after Ctrl+C";
+    EXPECT_EQ(*status, TExitStatus::Exited(130));
+    EXPECT_EQ(tool.Out(), "max number 25, 3 discard piles (Chojin), given stock\n"
                                  "interrupted before the game was decided\n");
-}
-
-TSpawn ToPath(const std::string& path)
-{
-    TSpawn how;
-    how.Out = path;
-    return how;
-}
-
-TSpawn ClosedOut()
-{
-    TSpawn how;
-    how.CloseOut = true;
-    return how;
 }
 
 TEST(SolveToolTest, OutputThatCannotBeWrittenIsOneLineAndExit1)
@@ -832,7 +740,7 @@ TEST(SolveToolTest, OutputThatCannotBeWrittenIsOneLineAndExit1)
     struct Case {
         const char* name;
         std::vector<std::string> arguments;
-        TSpawn how;
+        TChildOptions how;
         const char* message;
     } cases[] = {
         {"full disk", {"--max", "7", "--seed", "5", "--deals", "50"}, ToPath("/dev/full"),
@@ -852,8 +760,8 @@ TEST(SolveToolTest, OutputThatCannotBeWrittenIsOneLineAndExit1)
     };
     for (Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const TRun run = RunTool(c.arguments, c.how);
-        EXPECT_EQ(run.ExitCode, 1);
+        const TRunResult run = RunTool(c.arguments, c.how);
+        EXPECT_EQ(run.Status, TExitStatus::Exited(1));
         // With jsonl the heading goes to standard error before the fault.
         const auto lines = Lines(run.Err);
         ASSERT_FALSE(lines.empty());
@@ -869,26 +777,23 @@ TEST(SolveToolTest, ClosedPipeStopsTheRunAtOnce)
 {
     for (const bool each : {true, false}) {
         SCOPED_TRACE(each ? "each game written" : "nothing written until the summary");
-        TScratch scratch;
         int pipeEnds[2];
         ASSERT_EQ(pipe2(pipeEnds, O_CLOEXEC), 0);
-        TSpawn how;
-        how.OutFd = pipeEnds[1];
-        how.Err = scratch / "err.txt";
+        TChildOptions how;
+        how.Out = TOutput::ToDescriptor(pipeEnds[1]);
         std::vector<std::string> arguments{"--max", "13", "--seed", "1", "--deals", "10000000"};
         if (each)
             arguments.push_back("--each");
-        const pid_t pid = Start(how, arguments);
+        TChild tool(Tool(arguments), how);
         close(pipeEnds[1]);
-        ASSERT_GT(pid, 0);
         char c = 0;
         while (read(pipeEnds[0], &c, 1) == 1 && c != '\n') {
         }
         close(pipeEnds[0]);
-        const auto code = WaitFor(pid);
-        ASSERT_TRUE(code) << "still solving after its reader had gone";
-        EXPECT_EQ(*code, 128 + SIGPIPE);
-        EXPECT_EQ(ReadFile(how.Err), "");
+        const auto status = tool.Wait(Bound);
+        ASSERT_TRUE(status) << "still solving after its reader had gone";
+        EXPECT_EQ(*status, TExitStatus::Killed(SIGPIPE));
+        EXPECT_EQ(tool.Err(), "");
     }
 }
 
@@ -899,10 +804,10 @@ TEST(SolveToolTest, AllocationFailureIsOneLineAndNonZeroExit)
 #else
     // The tables do not fit in the address space left: the searches that
     // allocate them run on threads of their own.
-    TSpawn how;
+    TChildOptions how;
     how.AddressSpace = rlim_t{400} << 20;
-    const TRun run = RunTool({"--max", "25", "--seed", "1", "--deals", "4", "--jobs", "2", "--memory", "2048"}, how);
-    EXPECT_EQ(run.ExitCode, 1);
+    const TRunResult run = RunTool({"--max", "25", "--seed", "1", "--deals", "4", "--jobs", "2", "--memory", "2048"}, how);
+    EXPECT_EQ(run.Status, TExitStatus::Exited(1));
     EXPECT_EQ(run.Err, "sumwin-solve: out of memory (try fewer --jobs or --threads, or a smaller --memory)\n");
 #endif
 }
@@ -914,8 +819,8 @@ TEST(SolveToolTest, DealThatMeetsItsMemoryBudgetIsUnknown)
 #ifdef SUMWIN_SANITIZED
     GTEST_SKIP() << "the sanitizers' own memory counts as the tool's";
 #else
-    const TRun run = RunTool({"--max", "25", "--seed", "1", "--memory", "160", "--time-limit", "3"});
-    ASSERT_EQ(run.ExitCode, 0) << run.Err;
+    const TRunResult run = RunTool({"--max", "25", "--seed", "1", "--memory", "160", "--time-limit", "3"});
+    ASSERT_EQ(run.Status, TExitStatus::Exited(0)) << run.Err;
     EXPECT_NE(run.Out.find("\nunknown in "), std::string::npos) << run.Out;
     // The limits in force, and no other.
     EXPECT_NE(run.Out.find("\nnot decided within the time limit (3 s), or the memory\n"), std::string::npos) << run.Out;
@@ -928,8 +833,8 @@ TEST(SolveToolTest, JobsBeyondTheMachinesMemoryAreRefused)
     const double machine = static_cast<double>(sysconf(_SC_PHYS_PAGES)) * static_cast<double>(sysconf(_SC_PAGESIZE));
     if (machine >= 137216.0 * (1 << 20))
         GTEST_SKIP() << "this machine could hold them";
-    const TRun run = RunTool({"--seed", "1", "--deals", "1000", "--jobs", "256", "--threads", "64"});
-    EXPECT_EQ(run.ExitCode, 2);
+    const TRunResult run = RunTool({"--seed", "1", "--deals", "1000", "--jobs", "256", "--threads", "64"});
+    EXPECT_EQ(run.Status, TExitStatus::Exited(2));
     EXPECT_EQ(run.Err.rfind("sumwin-solve: 256 jobs of 64 threads need at least 137216 MiB, more than the ", 0), 0u)
         << run.Err;
     EXPECT_EQ(run.Out, "");
