@@ -14,7 +14,9 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
+#include <map>
 #include <optional>
 #include <sstream>
 #include <thread>
@@ -589,12 +591,45 @@ TEST(SolveToolTest, ShardsRunByParallelSumUpToOneRun)
     EXPECT_EQ(fromShards, fromWhole);
 }
 
-// A valid record, for the files --summarize must refuse.
-std::string Record(int n, const char* rules, const char* deal, int game, const char* result = "won")
+// A true record, as the tool writes it for game `game` of seed 3, for the
+// files --summarize must refuse; with another result word when one is given.
+std::string Record(int n, const char* rules, const char* deal, int game, const char* result = nullptr)
 {
-    return "{\"max\":" + std::to_string(n) + ",\"rules\":\"" + rules + "\",\"deal\":\"" + deal +
-           "\",\"seed\":3,\"game\":" + std::to_string(game) + ",\"stock\":\"1 2 3\",\"result\":\"" + result +
-           "\",\"moves\":[[5,6],[1,7]],\"positions\":12,\"conflicts\":0,\"ms\":0.125}";
+    static std::map<std::string, std::string> made;
+    const std::string key = std::to_string(n) + rules + deal + std::to_string(game);
+    if (!made.count(key)) {
+        std::vector<std::string> arguments{"--max", std::to_string(n), "--seed", "3", "--first", std::to_string(game),
+                                           "--deals", "1", "--format", "jsonl"};
+        if (std::string(rules) == "chojin")
+            arguments.push_back("--chojin");
+        if (std::string(deal) == "reverse-play")
+            arguments.push_back("--regular");
+        const TRun run = RunTool(arguments);
+        made[key] = Lines(run.Out).at(0);
+    }
+    std::string record = made[key];
+    if (result) {
+        const std::size_t at = record.find("\"result\":\"") + 10;
+        record.replace(at, record.find('"', at) - at, result);
+    }
+    return record;
+}
+
+// The record with the value of one field replaced, written as JSON.
+std::string Set(std::string record, const std::string& key, const std::string& value)
+{
+    const std::size_t at = record.find("\"" + key + "\":") + key.size() + 3;
+    std::size_t end = record.find(",\"", at);
+    if (end == std::string::npos)
+        end = record.size() - 1;
+    return record.replace(at, end - at, value);
+}
+
+std::string Field(const std::string& record, const std::string& key)
+{
+    const std::size_t at = record.find("\"" + key + "\":") + key.size() + 3;
+    const std::size_t end = record.find(",\"", at);
+    return record.substr(at, (end == std::string::npos ? record.size() - 1 : end) - at);
 }
 
 std::string Without(std::string record, const std::string& key)
@@ -610,9 +645,11 @@ std::string Decided(std::string record, const std::string& word)
     return record.insert(record.find(",\"moves\":"), ",\"decided\":\"" + word + "\"");
 }
 
+using TFiles = std::vector<std::pair<std::string, std::string>>;  // name and contents
+
 struct TBadRecords {
     const char* name;
-    std::vector<std::pair<std::string, std::string>> files;  // name and contents
+    std::function<TFiles()> files;  // made when the test runs, as true records come from the tool
     std::string message;
 };
 
@@ -623,7 +660,7 @@ TEST_P(SolveToolBadRecordsTest, OneLineNamingFileLineAndFault)
     const TBadRecords& c = GetParam();
     TScratch scratch;
     std::vector<std::string> arguments{"--summarize"};
-    for (const auto& [name, contents] : c.files) {
+    for (const auto& [name, contents] : c.files()) {
         WriteFile(scratch / name, contents);
         arguments.push_back(name);
     }
@@ -633,44 +670,107 @@ TEST_P(SolveToolBadRecordsTest, OneLineNamingFileLineAndFault)
     EXPECT_EQ(run.Out, "") << "no summary of a sample with a fault in it";
 }
 
-const std::string Good = Record(7, "standard", "shuffled", 1) + "\n" + Record(7, "standard", "shuffled", 2) + "\n";
+std::string Good()
+{
+    return Record(7, "standard", "shuffled", 1) + "\n" + Record(7, "standard", "shuffled", 2) + "\n";
+}
 
 INSTANTIATE_TEST_SUITE_P(
     Table, SolveToolBadRecordsTest,
     testing::Values(
-        TBadRecords{"NotJson", {{"a.jsonl", Good + "hello\n"}}, "'a.jsonl' line 3: not a game record (a record starts with '{')"},
-        TBadRecords{"TextOutput", {{"a.txt", "max number 7, 4 discard piles, shuffled deals, seed 3, 2 games\n"}},
+        TBadRecords{"NotJson", [] { return TFiles{{"a.jsonl", Good() + "hello\n"}}; }, "'a.jsonl' line 3: not a game record (a record starts with '{')"},
+        TBadRecords{"TextOutput", [] { return TFiles{{"a.txt", "max number 7, 4 discard piles, shuffled deals, seed 3, 2 games\n"}}; },
                     "'a.txt' line 1: not a game record (a record starts with '{')"},
-        TBadRecords{"Malformed", {{"a.jsonl", Good + "{\"max\":7,\"rules\" \"standard\"}\n"}},
+        TBadRecords{"Malformed", [] { return TFiles{{"a.jsonl", Good() + "{\"max\":7,\"rules\" \"standard\"}\n"}}; },
                     "'a.jsonl' line 3: not a game record (expected \"key\": value)"},
-        TBadRecords{"CutShort", {{"a.jsonl", Good + Record(7, "standard", "shuffled", 3).substr(0, 60)}},
+        TBadRecords{"CutShort", [] { return TFiles{{"a.jsonl", Good() + Record(7, "standard", "shuffled", 3).substr(0, 60)}}; },
                     "'a.jsonl' line 3: not a game record (cut short)"},
-        TBadRecords{"CutShortMidLine", {{"a.jsonl", Record(7, "standard", "shuffled", 3).substr(0, 60) + "\n" + Good}},
+        TBadRecords{"CutShortMidLine", [] { return TFiles{{"a.jsonl", Record(7, "standard", "shuffled", 3).substr(0, 60) + "\n" + Good()}}; },
                     "'a.jsonl' line 1: not a game record (cut short)"},
-        TBadRecords{"MissingField", {{"a.jsonl", Good + Without(Record(7, "standard", "shuffled", 3), "result") + "\n"}},
+        TBadRecords{"MissingField", [] { return TFiles{{"a.jsonl", Good() + Without(Record(7, "standard", "shuffled", 3), "result") + "\n"}}; },
                     "'a.jsonl' line 3: not a game record (no field \"result\")"},
-        TBadRecords{"UnknownResult", {{"a.jsonl", Record(7, "standard", "shuffled", 3, "maybe") + "\n"}},
+        TBadRecords{"UnknownResult", [] { return TFiles{{"a.jsonl", Record(7, "standard", "shuffled", 3, "maybe") + "\n"}}; },
                     "'a.jsonl' line 1: not a game record (field \"result\" must be \"won\", \"lost\" or \"unknown\")"},
-        TBadRecords{"EvenMaxNumber", {{"a.jsonl", Record(8, "standard", "shuffled", 3) + "\n"}},
+        TBadRecords{"EvenMaxNumber", [] { return TFiles{{"a.jsonl", Set(Record(7, "standard", "shuffled", 3), "max", "8") + "\n"}}; },
                     "'a.jsonl' line 1: not a game record (field \"max\" must be an odd number from 5 to 25)"},
-        TBadRecords{"MixedMaxNumbers", {{"a.jsonl", Good}, {"b.jsonl", Record(9, "standard", "shuffled", 3) + "\n"}},
+        TBadRecords{"MixedMaxNumbers", [] { return TFiles{{"a.jsonl", Good()}, {"b.jsonl", Record(9, "standard", "shuffled", 3) + "\n"}}; },
                     "'b.jsonl' line 1: max number 9, but 'a.jsonl' line 1 has 7"},
-        TBadRecords{"MixedRuleTypes", {{"a.jsonl", Good}, {"b.jsonl", Record(7, "chojin", "shuffled", 3) + "\n"}},
+        TBadRecords{"MixedRuleTypes", [] { return TFiles{{"a.jsonl", Good()}, {"b.jsonl", Record(7, "chojin", "shuffled", 3) + "\n"}}; },
                     "'b.jsonl' line 1: 3 discard piles (Chojin), but 'a.jsonl' line 1 has 4 discard piles"},
-        TBadRecords{"MixedDeals", {{"a.jsonl", Good}, {"b.jsonl", Record(7, "standard", "reverse-play", 3) + "\n"}},
+        TBadRecords{"MixedDeals", [] { return TFiles{{"a.jsonl", Good()}, {"b.jsonl", Record(7, "standard", "reverse-play", 3) + "\n"}}; },
                     "'b.jsonl' line 1: reverse-play deals, but 'a.jsonl' line 1 has shuffled ones"},
-        TBadRecords{"SameShardTwice", {{"a.jsonl", Good}, {"b.jsonl", Good}},
+        TBadRecords{"SameShardTwice", [] { return TFiles{{"a.jsonl", Good()}, {"b.jsonl", Good()}}; },
                     "'b.jsonl' line 1: game 1 of seed 3 is there twice"},
         TBadRecords{"UnknownDecider",
-                    {{"a.jsonl", Good + Decided(Record(7, "standard", "shuffled", 3), "nobody") + "\n"}},
+                    [] { return TFiles{{"a.jsonl", Good() + Decided(Record(7, "standard", "shuffled", 3), "nobody") + "\n"}}; },
                     "'a.jsonl' line 3: not a game record (field \"decided\" must be \"both\", \"depth-first\", "
                     "\"satisfiability\" or \"neither\")"},
         // A loss stands only when both searches proved it.
         TBadRecords{"LossDecidedByOneSearch",
-                    {{"a.jsonl", Good + Decided(Record(7, "standard", "shuffled", 3, "lost"), "depth-first") + "\n"}},
+                    [] { return TFiles{{"a.jsonl", Good() + Decided(Record(7, "standard", "shuffled", 3, "lost"), "depth-first") + "\n"}}; },
                     "'a.jsonl' line 3: not a game record (field \"decided\" does not fit the result)"},
-        TBadRecords{"NoRecords", {{"a.jsonl", ""}, {"b.jsonl", "\n"}}, "no game records in the files given"}),
+        TBadRecords{"NoRecords", [] { return TFiles{{"a.jsonl", ""}, {"b.jsonl", "\n"}}; }, "no game records in the files given"},
+        // Bytes as read: a NUL neither ends a line nor hides what follows it.
+        TBadRecords{"NulByte", [] { return TFiles{{"a.jsonl", Good() + std::string("x\0y\n", 4) + Good()}}; },
+                    "'a.jsonl' line 3: not a game record (a NUL byte)"},
+        TBadRecords{"NulAfterARecord",
+                    [] { return TFiles{{"a.jsonl", Record(7, "standard", "shuffled", 1) + std::string("\0", 1) + "\n" + "hello\n"}}; },
+                    "'a.jsonl' line 1: not a game record (a NUL byte)"},
+        // What a record says must be true of its game.
+        TBadRecords{"StockNotADeck", [] { return TFiles{{"a.jsonl", Good() + Set(Record(7, "standard", "shuffled", 3), "stock", "\"1 2 3\"") + "\n"}}; },
+                    "'a.jsonl' line 3: not a game record (field \"stock\" holds 3 cards; a deal for max number 7 holds 24)"},
+        TBadRecords{"StockOfAnotherMaxNumber",
+                    [] { return TFiles{{"a.jsonl", Set(Record(7, "standard", "shuffled", 1), "max", "9") + "\n"}}; },
+                    "'a.jsonl' line 1: not a game record (field \"stock\" holds 24 cards; a deal for max number 9 holds 32)"},
+        TBadRecords{"StockOfAnotherGame",
+                    [] { return TFiles{{"a.jsonl", Set(Set(Record(7, "standard", "shuffled", 1, "unknown"), "moves", "[]"), "stock",
+                                     Field(Record(7, "standard", "shuffled", 2), "stock")) + "\n"}}; },
+                    "'a.jsonl' line 1: not a game record (field \"stock\" is not game 1 of seed 3)"},
+        TBadRecords{"StockOfAnotherDealType",
+                    [] { return TFiles{{"a.jsonl", Set(Record(7, "standard", "shuffled", 1), "deal", "\"reverse-play\"") + "\n"}}; },
+                    "'a.jsonl' line 1: not a game record (field \"stock\" is not game 1 of seed 3)"},
+        TBadRecords{"WonWithoutMoves", [] { return TFiles{{"a.jsonl", Set(Record(7, "standard", "reverse-play", 1), "moves", "[]") + "\n"}}; },
+                    "'a.jsonl' line 1: not a game record (a won game without the moves that win it)"},
+        TBadRecords{"WonByMovesThatDoNotWin",
+                    [] { return TFiles{{"a.jsonl", Set(Record(7, "standard", "reverse-play", 1), "moves", Field(Record(7, "standard", "reverse-play", 1), "moves").substr(0, Field(Record(7, "standard", "reverse-play", 1), "moves").rfind(",[")) + "]") + "\n"}}; },
+                    "'a.jsonl' line 1: not a game record (field \"moves\" does not win the game)"},
+        TBadRecords{"MovesAfterTheWin",
+                    [] { return TFiles{{"a.jsonl", Set(Record(7, "standard", "reverse-play", 1), "moves", Field(Record(7, "standard", "reverse-play", 1), "moves").substr(0, Field(Record(7, "standard", "reverse-play", 1), "moves").size() - 1) + ",[5,1]]") + "\n"}}; },
+                    "'a.jsonl' line 1: not a game record (field \"moves\" goes on after the game is won)"},
+        TBadRecords{"ChojinMoveOnPileFour",
+                    [] { return TFiles{{"a.jsonl", Set(Record(7, "chojin", "reverse-play", 1), "moves",
+                                     "[[5,4]," + Field(Record(7, "chojin", "reverse-play", 1), "moves").substr(1)) + "\n"}}; },
+                    "'a.jsonl' line 1: not a game record (move 1 of field \"moves\" is not legal there)"},
+        TBadRecords{"LostWithWinningMoves", [] { return TFiles{{"a.jsonl", Set(Record(7, "standard", "reverse-play", 1), "result", "\"lost\"") + "\n"}}; },
+                    "'a.jsonl' line 1: not a game record (a lost game with moves)"},
+        TBadRecords{"NegativeTime", [] { return TFiles{{"a.jsonl", Set(Record(7, "standard", "reverse-play", 1), "ms", "-1.5") + "\n"}}; },
+                    "'a.jsonl' line 1: not a game record (field \"ms\" must be a number of milliseconds)"},
+        TBadRecords{"MinusZeroTime", [] { return TFiles{{"a.jsonl", Set(Record(7, "standard", "reverse-play", 1), "ms", "-0") + "\n"}}; },
+                    "'a.jsonl' line 1: not a game record (field \"ms\" must be a number of milliseconds)"}),
     [](const auto& param) { return std::string(param.param.name); });
+
+TEST(SolveToolTest, SummarizeEndsOnAFileOfNulBytes)
+{
+    const TRun run = RunTool({"--summarize", "/dev/zero"});
+    EXPECT_EQ(run.ExitCode, 2);
+    EXPECT_EQ(run.Err, "sumwin-solve: --summarize: '/dev/zero' line 1: not a game record (a NUL byte)\n");
+}
+
+// A record costs the summary the same memory whatever game number it names.
+TEST(SolveToolTest, SummaryMemoryDoesNotFollowTheGameNumbersNamed)
+{
+    TScratch scratch;
+    std::string records;
+    for (int seed = 1; seed <= 3000; ++seed)
+        records += Set(Set(Record(5, "standard", "shuffled", 1), "seed", std::to_string(seed)), "game", "1000000") +
+                   "\n";
+    WriteFile(scratch / "a.jsonl", records);
+    const TRun run = RunTool({"--summarize", scratch / "a.jsonl"});
+    EXPECT_LT(run.PeakKb, 64 * 1024) << "held " << run.PeakKb / 1024 << " MiB";
+    EXPECT_EQ(run.ExitCode, 2);
+    EXPECT_EQ(run.Err, "sumwin-solve: --summarize: '" + (scratch / "a.jsonl") +
+                           "' line 1: not a game record (field \"stock\" is not game 1000000 of seed 1)\n");
+}
 
 TEST(SolveToolTest, SummarizeReadsADirectoryAsAFault)
 {
@@ -736,7 +836,7 @@ TEST(SolveToolTest, InterruptWhileSolvingOneStockExits130)
 TEST(SolveToolTest, OutputThatCannotBeWrittenIsOneLineAndExit1)
 {
     TScratch scratch;
-    WriteFile(scratch / "run.jsonl", Good);
+    WriteFile(scratch / "run.jsonl", Good());
     struct Case {
         const char* name;
         std::vector<std::string> arguments;

@@ -66,7 +66,9 @@ Options:
                    that disagree are a fault naming the stock
   --summarize FILE...
                    read the jsonl files of runs and print the summary of all
-                   their games, the same lines as one run of them all prints
+                   their games, the same lines as one run of them all prints;
+                   a record that cannot be true (a stock that is not its
+                   seed's game, a win whose moves do not win it) is a fault
   --help           show this text
 
 Output: for --stock, and for --seed with a single deal, the result and the

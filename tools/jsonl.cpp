@@ -3,7 +3,11 @@
 // damaged or foreign line is named rather than counted.
 #include "jsonl.h"
 
+#include "deal.h"
+#include "moves.h"
+
 #include <cctype>
+#include <cmath>
 #include <charconv>
 #include <cstdio>
 #include <cstdlib>
@@ -278,8 +282,34 @@ TResult<TGameRecord> ParseRecord(std::string_view line)
         return Fail(fault);
     const char* end = value->Text.data() + value->Text.size();
     const auto [stop, error] = std::from_chars(value->Text.data(), end, record.Ms);
+    // No time is negative, -0 included, which would print as one.
     if (value->Kind != TValue::TKind::Number || error != std::errc{} || stop != end || !(record.Ms >= 0) ||
-        record.Ms > 1e12)
+        std::signbit(record.Ms) || record.Ms > 1e12)
         return bad("ms", "must be a number of milliseconds");
     return record;
+}
+
+TResult<TGameState> RecordDeal(const TGameRecord& record)
+{
+    TGameState state{};
+    if (const std::optional<TStockError> error = DealFromText(state, record.MaxNumber, record.Stock))
+        return Fail(StockErrorText(*error, "field \"stock\""));
+    if (record.Result == TSolveResult::Lost && !record.Moves.empty())
+        return Fail(std::string("a lost game with moves"));
+    if (record.Result != TSolveResult::Won)
+        return state;
+    if (record.Moves.empty())
+        return Fail(std::string("a won game without the moves that win it"));
+    const RuleType rule = record.Chojin ? RuleType::Chojin : RuleType::Standard;
+    TGameState play = state;
+    for (std::size_t k = 0; k < record.Moves.size(); ++k) {
+        const TMoveOutcome outcome = PlayMove(play, rule, record.Moves[k]);
+        if (outcome == TMoveOutcome::Illegal)
+            return Fail("move " + std::to_string(k + 1) + " of field \"moves\" is not legal there");
+        if (outcome == TMoveOutcome::Won && k + 1 < record.Moves.size())
+            return Fail("field \"moves\" goes on after the game is won");
+    }
+    if (!IsWon(play.Game))
+        return Fail(std::string("field \"moves\" does not win the game"));
+    return state;
 }

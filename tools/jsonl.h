@@ -4,6 +4,7 @@
 #pragma once
 
 #include "cross_check.h"
+#include "game.h"
 #include "result.h"
 #include "solver.h"
 
@@ -45,3 +46,10 @@ double RecordedMs(double ms);
 
 // The record on the line, or what is wrong with it.
 TResult<TGameRecord> ParseRecord(std::string_view line);
+
+// The game a well-formed record is of, at its start, or why the record cannot
+// be true: its stock is no deal for its max number, a "won" game's moves do
+// not win it through the engine's own rules, or a "lost" game has moves.
+// Whether the stock is the deal of the record's seed and game is for the
+// summary to tell, which deals the seeds' games.
+TResult<TGameState> RecordDeal(const TGameRecord& record);
