@@ -77,38 +77,36 @@ std::optional<std::string> XServerName(const std::string& display)
 
 // A Wayland display as the socket it names: a bare name lies in the runtime
 // directory, and no name at all means the compositor's default.
-std::string WaylandSocket(const char* name)
+std::string WaylandSocket(const char* name, const char* runtime)
 {
     const std::string socket = name && *name ? name : "wayland-0";
-    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
     if (socket[0] == '/' || !runtime || !*runtime)
         return socket;
     return std::string(runtime) + "/" + socket;
 }
 
-// The display this session is shown on, as a safe file name part.
-std::string SessionName()
+}  // namespace
+
+std::string SessionLockFileName(const char* display, const char* waylandDisplay, const char* runtimeDir)
 {
-    const char* display = std::getenv("DISPLAY");
     std::string name;
     if (display && *display)
         name = XServerName(display).value_or(display);
     else
-        name = WaylandSocket(std::getenv("WAYLAND_DISPLAY"));
+        name = WaylandSocket(waylandDisplay, runtimeDir);
     for (char& c : name)
         if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '-' || c == '.'))
             c = '_';
-    return name;
+    return "sumwin-" + name + ".lock";
 }
-
-}  // namespace
 
 bool AcquireSingleInstanceLock()
 {
     const int dir = OpenLockDirectory();
     if (dir < 0)
         return true;
-    const std::string file = "sumwin-" + SessionName() + ".lock";
+    const std::string file =
+        SessionLockFileName(std::getenv("DISPLAY"), std::getenv("WAYLAND_DISPLAY"), std::getenv("XDG_RUNTIME_DIR"));
     // Close-on-exec, so a program we start (the help viewer) never holds our lock.
     const int fd = openat(dir, file.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, S_IRUSR | S_IWUSR);
     close(dir);
