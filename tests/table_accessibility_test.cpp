@@ -82,6 +82,21 @@ TEST_F(TableAccessibilityTest, EachCellSaysWhatItIsAndWhatItShows)
     EXPECT_FALSE(back->state().disabled);
 }
 
+TEST_F(TableAccessibilityTest, BacksPressActionTakesBackTheMoveOnlyWhileEnabled)
+{
+    QAccessibleInterface* back = Cell("Backbtn");
+    ASSERT_NE(back->actionInterface(), nullptr);
+    EXPECT_EQ(back->role(), QAccessible::Button);
+    const QString before = ::Cell(Form, "sute2")->text();
+    back->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    EXPECT_EQ(::Cell(Form, "sute2")->text(), before) << "a disabled Back did something";
+    StockToDiscard(2);
+    ASSERT_NE(::Cell(Form, "sute2")->text(), before);
+    back->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    EXPECT_EQ(::Cell(Form, "sute2")->text(), before) << "the move was not taken back";
+    EXPECT_TRUE(back->state().disabled);
+}
+
 TEST_F(TableAccessibilityTest, ReadsOutsideTheTextGiveWhatExists)
 {
     StockToDiscard(2);

@@ -5,7 +5,12 @@
 #include "table_label.h"
 
 #include <QHash>
+#include <QPushButton>
 #include <QPointer>
+#include <QScreen>
+#include <QWindow>
+
+#include <cmath>
 
 #include <algorithm>
 
@@ -74,10 +79,45 @@ QString& Announced()
     return last;
 }
 
-QAccessibleInterface* TableCellFactory(const QString&, QObject* object)
+// The main window and the Back button as Qt would describe them, in the
+// screen's own pixels as the cells are.
+class TScaledWindowAccessible : public QAccessibleWidget {
+public:
+    explicit TScaledWindowAccessible(QWidget* window) : QAccessibleWidget(window, QAccessible::Window) {}
+    QRect rect() const override { return ToScreenPixels(QAccessibleWidget::rect(), widget()->windowHandle()); }
+};
+
+class TBackButtonAccessible : public QAccessibleWidget {
+public:
+    explicit TBackButtonAccessible(QPushButton* button) : QAccessibleWidget(button, QAccessible::Button) {}
+    QRect rect() const override
+    {
+        return ToScreenPixels(QAccessibleWidget::rect(), widget()->window()->windowHandle());
+    }
+    QString text(QAccessible::Text t) const override
+    {
+        if (t == QAccessible::Name)
+            return static_cast<const QPushButton*>(widget())->text();
+        return QAccessibleWidget::text(t);
+    }
+    QStringList actionNames() const override { return {pressAction()}; }
+    void doAction(const QString& name) override
+    {
+        if (name == pressAction() && widget()->isEnabled())
+            static_cast<QPushButton*>(widget())->click();
+    }
+};
+
+QAccessibleInterface* TableCellFactory(const QString& className, QObject* object)
 {
     if (auto* label = qobject_cast<TTableLabel*>(object))
         return new TTableLabelAccessible(label);
+    if (className == QLatin1String("TForm1") && object->isWidgetType())
+        return new TScaledWindowAccessible(static_cast<QWidget*>(object));
+    // Asked for as soon as it is made, before it has its name: the table's one button.
+    if (auto* button = qobject_cast<QPushButton*>(object);
+        button != nullptr && button->parentWidget() != nullptr && button->parentWidget()->objectName() == "Table")
+        return new TBackButtonAccessible(button);
     if (auto* announcement = dynamic_cast<TAnnouncement*>(object))
         return new TAnnouncementAccessible(announcement);
     return nullptr;
@@ -169,6 +209,26 @@ QAccessible::State TTableLabelAccessible::state() const
         state.focused = true;
     }
     return state;
+}
+
+QRect ToScreenPixels(const QRect& logical, const QWindow* window)
+{
+    // A hidden cell has no place at all.
+    if (window == nullptr || window->screen() == nullptr || !logical.isValid())
+        return logical;
+    // Qt scales about the screen's corner, which keeps its place in both systems.
+    const qreal factor = window->devicePixelRatio();
+    const QPoint origin = window->screen()->geometry().topLeft();
+    const auto scaled = [&](int value, int from) { return from + static_cast<int>(std::lround((value - from) * factor)); };
+    const QPoint topLeft(scaled(logical.left(), origin.x()), scaled(logical.top(), origin.y()));
+    const QPoint end(scaled(logical.left() + logical.width(), origin.x()),
+                     scaled(logical.top() + logical.height(), origin.y()));
+    return {topLeft, QSize(end.x() - topLeft.x(), end.y() - topLeft.y())};
+}
+
+QRect TTableLabelAccessible::rect() const
+{
+    return ToScreenPixels(QAccessibleWidget::rect(), widget()->window()->windowHandle());
 }
 
 void* TTableLabelAccessible::interface_cast(QAccessible::InterfaceType t)

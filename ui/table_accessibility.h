@@ -5,6 +5,7 @@
 
 #include <QAccessibleWidget>
 
+class QWindow;
 class TTableLabel;
 
 // A table cell as assistive technology sees it.
@@ -22,6 +23,8 @@ public:
 
     QString text(QAccessible::Text t) const override;
     QAccessible::State state() const override;
+    // In the screen's own pixels, where assistive tools point and click.
+    QRect rect() const override;
     void* interface_cast(QAccessible::InterfaceType t) override;
 
     // QAccessibleTextInterface: the label's text, read-only, with no caret or selection.
@@ -56,6 +59,11 @@ TTableLabel* FocusedCell();
 void AnnounceToAssistiveTechnology(QWidget& window, const QString& message);
 // The last message told, for tests; empty before any.
 QString LastAnnouncement();
+
+// A rectangle in Qt's device-independent screen coordinates, in the screen's
+// own pixels: Qt hands accessibility clients the former, which differ from
+// the pixels the clients work in on a scaled desktop (a scale factor of 2).
+QRect ToScreenPixels(const QRect& logical, const QWindow* window);
 
 // The role of a table cell by its object name; empty for any other name.
 QString TableCellRole(const QString& objectName);
