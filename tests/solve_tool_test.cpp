@@ -604,7 +604,7 @@ std::string Record(int n, const char* rules, const char* deal, int game, const c
             arguments.push_back("--chojin");
         if (std::string(deal) == "reverse-play")
             arguments.push_back("--regular");
-        const TRun run = RunTool(arguments);
+        const TRunResult run = RunTool(arguments);
         made[key] = Lines(run.Out).at(0);
     }
     std::string record = made[key];
@@ -751,8 +751,8 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(SolveToolTest, SummarizeEndsOnAFileOfNulBytes)
 {
-    const TRun run = RunTool({"--summarize", "/dev/zero"});
-    EXPECT_EQ(run.ExitCode, 2);
+    const TRunResult run = RunTool({"--summarize", "/dev/zero"});
+    EXPECT_EQ(run.Status, TExitStatus::Exited(2));
     EXPECT_EQ(run.Err, "sumwin-solve: --summarize: '/dev/zero' line 1: not a game record (a NUL byte)\n");
 }
 
@@ -765,9 +765,9 @@ TEST(SolveToolTest, SummaryMemoryDoesNotFollowTheGameNumbersNamed)
         records += Set(Set(Record(5, "standard", "shuffled", 1), "seed", std::to_string(seed)), "game", "1000000") +
                    "\n";
     WriteFile(scratch / "a.jsonl", records);
-    const TRun run = RunTool({"--summarize", scratch / "a.jsonl"});
+    const TRunResult run = RunTool({"--summarize", scratch / "a.jsonl"});
     EXPECT_LT(run.PeakKb, 64 * 1024) << "held " << run.PeakKb / 1024 << " MiB";
-    EXPECT_EQ(run.ExitCode, 2);
+    EXPECT_EQ(run.Status, TExitStatus::Exited(2));
     EXPECT_EQ(run.Err, "sumwin-solve: --summarize: '" + (scratch / "a.jsonl") +
                            "' line 1: not a game record (field \"stock\" is not game 1000000 of seed 1)\n");
 }
