@@ -421,6 +421,12 @@ void TX11::Map(unsigned long window)
     XSync(Dpy, False);
 }
 
+void TX11::Destroy(unsigned long window)
+{
+    XDestroyWindow(Dpy, window);
+    XSync(Dpy, False);
+}
+
 void TX11::RequestClose(unsigned long window)
 {
     XEvent event{};

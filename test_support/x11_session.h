@@ -136,9 +136,10 @@ public:
     // A window manager is asked to keep it there and above the others, even
     // above a window raised by a click.
     unsigned long CreateWindow(const QRect& rect, unsigned long rgb);
-    // Unmaps or maps any client's window, as another program may.
+    // Unmaps, maps or destroys any client's window, as another program may.
     void Unmap(unsigned long window);
     void Map(unsigned long window);
+    void Destroy(unsigned long window);
 
     // The window manager's close request (WM_DELETE_WINDOW).
     void RequestClose(unsigned long window);

@@ -4,6 +4,7 @@
 // another X client over the table.
 #include "drag_cursor_fixture.h"
 #include "drag_test_window.h"
+#include "x11_session.h"
 
 #include <QImage>
 #include <QPainter>
@@ -17,16 +18,6 @@
 #include <memory>
 #include <string>
 #include <vector>
-
-// Last, and without the macros that clash with Qt and GoogleTest.
-#include <X11/Xlib.h>
-#include <X11/extensions/XTest.h>
-#include <X11/extensions/Xfixes.h>
-#undef None
-#undef Bool
-#undef Status
-#undef Always
-#undef Unsorted
 
 namespace {
 
@@ -45,10 +36,9 @@ protected:
     {
         if (QGuiApplication::platformName() != QLatin1String("xcb"))
             GTEST_SKIP() << "needs a real X server";
-        XDisplay = XOpenDisplay(nullptr);
-        ASSERT_NE(XDisplay, nullptr);
-        int event = 0, error = 0;
-        ASSERT_TRUE(XFixesQueryExtension(XDisplay, &event, &error));
+        const char* display = std::getenv("DISPLAY");
+        ASSERT_NE(display, nullptr);
+        X = std::make_unique<TX11>(display);
         W = std::make_unique<TDragTestWindow>();
         W->move(20, 20);
         W->show();
@@ -58,20 +48,13 @@ protected:
     void TearDown() override
     {
         W.reset();
-        if (XDisplay)
-            XCloseDisplay(XDisplay);
+        X.reset();
     }
 
     TShownCursor Shown() const
     {
-        XFixesCursorImage* shown = XFixesGetCursorImage(XDisplay);
-        TShownCursor result{QImage(shown->width, shown->height, QImage::Format_ARGB32_Premultiplied),
-                            QPoint(shown->xhot, shown->yhot)};
-        for (int y = 0; y < shown->height; ++y)
-            for (int x = 0; x < shown->width; ++x)
-                result.Image.setPixel(x, y, static_cast<QRgb>(shown->pixels[y * shown->width + x]));
-        XFree(shown);
-        return result;
+        const TCursorImage shown = X->Cursor();
+        return {shown.ToImage(), QPoint(shown.XHot, shown.YHot)};
     }
     // What the server shows for cursor, as an override over the window.
     TShownCursor CaptureOf(const QCursor& cursor)
@@ -111,14 +94,15 @@ protected:
 
     void MoveTo(QPoint global)
     {
-        XTestFakeMotionEvent(XDisplay, -1, global.x(), global.y(), CurrentTime);
-        XFlush(XDisplay);
+        X->MoveTo(global.x(), global.y());
         QTest::qWait(50);
     }
-    void Button(unsigned button, bool down)
+    void Button(int button, bool down)
     {
-        XTestFakeButtonEvent(XDisplay, button, down ? True : False, CurrentTime);
-        XFlush(XDisplay);
+        if (down)
+            X->Press(button);
+        else
+            X->Release(button);
         QTest::qWait(50);
     }
     QPoint Over(const QWidget* widget) const { return W->mapToGlobal(W->At(widget)); }
@@ -127,13 +111,13 @@ protected:
         return W->frameGeometry().bottomRight() + QPoint(100, 100);
     }
 
-    ::Display* XDisplay = nullptr;
+    std::unique_ptr<TX11> X;
     std::unique_ptr<TDragTestWindow> W;
     TShownCursor NoDrop;
 };
 
-constexpr unsigned LeftButton = 1;
-constexpr unsigned RightButton = 3;
+constexpr int LeftButton = 1;
+constexpr int RightButton = 3;
 
 TEST_F(DragCursorX11Test, TheServerShowsNGOnTheSourceOKOnATakerAndNoDropOutside)
 {
@@ -189,18 +173,11 @@ TEST_F(DragCursorX11Test, OverAWindowAboveTheTableNothingTakesTheDrag)
     const TCoverCase cases[] = {
         {"another program's window",
          [](QRect r) -> std::function<void()> {
-             // Its own connection: another client, as another program would be.
-             ::Display* other = XOpenDisplay(nullptr);
-             XSetWindowAttributes attributes{};
-             attributes.override_redirect = True;
-             attributes.background_pixel = 0x336699;
-             const Window w = XCreateWindow(other, DefaultRootWindow(other), r.x(), r.y(),
-                                            static_cast<unsigned>(r.width()), static_cast<unsigned>(r.height()),
-                                            0, CopyFromParent, InputOutput, nullptr,
-                                            CWOverrideRedirect | CWBackPixel, &attributes);
-             XMapRaised(other, w);
-             XSync(other, False);
-             return [other] { XCloseDisplay(other); };
+             // Its own connection: another client, as another program would be;
+             // its window goes with it.
+             auto other = std::make_shared<TX11>(std::getenv("DISPLAY"));
+             other->CreateWindow(r, 0x336699);
+             return [other]() mutable { other.reset(); };
          }},
         {"a window of the program's own",
          [](QRect r) -> std::function<void()> {
@@ -238,15 +215,15 @@ TEST_F(DragCursorX11Test, OverAWindowAboveTheTableNothingTakesTheDrag)
 // The window unmapped or destroyed by another client while a card is held.
 struct TGoneCase {
     const char* What;
-    void (*Do)(::Display*, Window);
+    void (*Do)(TX11&, unsigned long);
     bool Remap;
 };
 
 TEST_F(DragCursorX11Test, ADragEndsWhenItsWindowIsUnmappedOrDestroyedFromOutside)
 {
     const TGoneCase cases[] = {
-        {"unmapped", [](::Display* d, Window w) { XUnmapWindow(d, w); }, true},
-        {"destroyed", [](::Display* d, Window w) { XDestroyWindow(d, w); }, false},
+        {"unmapped", [](TX11& x, unsigned long w) { x.Unmap(w); }, true},
+        {"destroyed", [](TX11& x, unsigned long w) { x.Destroy(w); }, false},
     };
     for (const TGoneCase& c : cases) {
         SCOPED_TRACE(c.What);
@@ -260,16 +237,14 @@ TEST_F(DragCursorX11Test, ADragEndsWhenItsWindowIsUnmappedOrDestroyedFromOutside
         MoveTo(Over(W->Card1));
         ASSERT_TRUE(WaitShown(Expected(DropOK), "before-gone"));
         W->Log.clear();
-        c.Do(XDisplay, static_cast<Window>(W->windowHandle()->winId()));
-        XSync(XDisplay, False);
+        c.Do(*X, static_cast<unsigned long>(W->windowHandle()->winId()));
         EXPECT_TRUE(QTest::qWaitFor([&] { return !W->Drag.Dragging(); }, Patience)) << "the drag outlived its window";
         EXPECT_EQ(W->Log, (std::vector<std::string>{"over card1 Leave", "end card5 target none"}));
         EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr) << "the drag's cursor stayed";
         EXPECT_EQ(QWidget::mouseGrabber(), nullptr);
         if (!c.Remap)
             continue;   // nothing of ours is left to receive a release
-        XMapWindow(XDisplay, static_cast<Window>(W->windowHandle()->winId()));
-        XSync(XDisplay, False);
+        X->Map(static_cast<unsigned long>(W->windowHandle()->winId()));
         ASSERT_TRUE(QTest::qWaitFor([&] { return W->windowHandle()->isExposed(); }, Patience));
         W->Log.clear();
         Button(LeftButton, false);
