@@ -131,7 +131,7 @@ bool TKeyboardPlay::eventFilter(QObject* watched, QEvent* event)
         break;
     case QEvent::MouseButtonPress:
     case QEvent::MouseButtonDblClick:
-        if (watched != &Form && CursorShown) {
+        if (watched != &Form && watched != Form.MainMenu1 && CursorShown) {
             PutBack(true);
             HideCursor();
         }
