@@ -20,16 +20,14 @@
 // this keeps them few and short.
 #include "sat_search.h"
 
+#include "sat_support.h"
+
 #include <algorithm>
 #include <array>
-#include <cadical.hpp>
-#include <cstdio>
 #include <mutex>
 #include <optional>
 
-#include <fcntl.h>
 #include <malloc.h>
-#include <unistd.h>
 
 namespace {
 
@@ -169,67 +167,6 @@ private:
     }
 };
 
-// The process's resident memory as the kernel counts it: what a budget is about,
-// whichever search or library holds it.
-std::size_t ResidentBytes()
-{
-    const int fd = open("/proc/self/statm", O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return 0;
-    char text[128] = {};
-    const ssize_t got = read(fd, text, sizeof text - 1);
-    close(fd);
-    unsigned long long size = 0, resident = 0;
-    if (got <= 0 || std::sscanf(text, "%llu %llu", &size, &resident) != 2)
-        return 0;
-    return static_cast<std::size_t>(resident) * static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
-}
-
-class TStopper : public CaDiCaL::Terminator {
-public:
-    explicit TStopper(const TSatLimits& limits) : Limits(limits) {}
-    bool terminate() override
-    {
-        if (Limits.Stop != nullptr && Limits.Stop->load(std::memory_order_relaxed))
-            return true;
-        if (Limits.Cancel != nullptr && Limits.Cancel->load(std::memory_order_relaxed))
-            return true;
-        const auto now = std::chrono::steady_clock::now();
-        if (Limits.MemoryLimit > 0 && now >= NextLook) {
-            // Often enough that the problem cannot grow far past the limit between looks.
-            NextLook = now + std::chrono::milliseconds(5);
-            // Memory freed by earlier problems may still count as resident
-            // until the allocator hands it back.
-            if (ResidentBytes() > Limits.MemoryLimit && (TrimFreedMemory(), ResidentBytes() > Limits.MemoryLimit)) {
-                OverMemory = true;
-                return true;
-            }
-        }
-        return Limits.UseDeadline && now >= Limits.Deadline;
-    }
-
-    bool OverMemory = false;  // gave up because the process held too much
-
-private:
-    const TSatLimits& Limits;
-    std::chrono::steady_clock::time_point NextLook{};
-};
-
-// Counts the clauses learnt and takes none of them.
-class TLearnCounter : public CaDiCaL::Learner {
-public:
-    explicit TLearnCounter(std::uint64_t& count) : Count(count) {}
-    bool learning(int) override
-    {
-        ++Count;
-        return false;
-    }
-    void learn(int) override {}
-
-private:
-    std::uint64_t& Count;
-};
-
 struct TCard {
     TByte Value;
     int Turn;  // stock cards: 0 for the top card, which shows now; pile cards: -1
@@ -290,7 +227,7 @@ TProblem Events(const TGame& game, RuleType ruleType)
 
 // Poses the problem to the solver, with `places` places for the plays of each
 // interval; false when told to stop first.
-bool Encode(TProblem& problem, TClauses& clauses, TStopper& stopper, int places)
+bool Encode(TProblem& problem, TClauses& clauses, TSatStopper& stopper, int places)
 {
     TEncoder encode(clauses);
     const int stock = problem.Stock;
@@ -538,7 +475,7 @@ TSolveResult TSatSearch::Solve(const TGame& game, RuleType ruleType, const TSatL
     // exact.
     const int cards = static_cast<int>(problem.Cards.size());
     const int quick = std::min(cards, std::max(limits.QuickPlaces, 1));
-    TStopper stopper(limits);
+    TSatStopper stopper(limits);
     std::optional<TClauses> clauses;
     // The solver's answer: 10 satisfiable, 20 unsatisfiable, else undecided.
     const auto pose = [&](int places) {
@@ -562,7 +499,7 @@ TSolveResult TSatSearch::Solve(const TGame& game, RuleType ruleType, const TSatL
             Kept->limit("conflicts", static_cast<int>(std::min<std::int64_t>(left, 1 << 30)));
         }
         Kept->connect_terminator(&stopper);
-        TLearnCounter counter(Learnt);
+        TSatLearnCounter counter(Learnt);
         Kept->connect_learner(&counter);
         const int answer = Kept->solve();
         Kept->disconnect_terminator();

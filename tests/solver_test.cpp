@@ -4,6 +4,7 @@
 #include "allocation_counter.h"
 #include "cross_check.h"
 #include "engine_fixture.h"
+#include "order_encoding.h"
 #include "sat_search.h"
 #include "solver.h"
 
@@ -185,6 +186,7 @@ TEST_P(SolverAgreementTest, AgreesWithPlainSearchAndItsMovesWin)
     for (const TVariant& variant : variants)
         owned.push_back(std::make_unique<TSolver>(variant.options));
     TSatSearch sat;
+    TOrderSearch order;
     int won = 0, lost = 0;
     std::vector<std::uint64_t> fired(variants.size(), 0);
     const std::vector<TGameState> positions = AgreementPositions(c);
@@ -212,6 +214,16 @@ TEST_P(SolverAgreementTest, AgreesWithPlainSearchAndItsMovesWin)
             limits.QuickPlaces = quickPlaces;
             std::vector<TMove> moves;
             ASSERT_EQ(sat.Solve(state.Game, c.rule, limits, moves), winnable ? TSolveResult::Won : TSolveResult::Lost);
+            if (winnable)
+                ExpectMovesWin(state, moves, c.rule);
+        }
+        // The problem posed as the order of events, under both of the SAT solver's settings.
+        for (const bool tuned : {false, true}) {
+            SCOPED_TRACE(testing::Message() << "event order, tuned for wins " << tuned);
+            TSatLimits limits;
+            limits.TunedForWins = tuned;
+            std::vector<TMove> moves;
+            ASSERT_EQ(order.Solve(state.Game, c.rule, limits, moves), winnable ? TSolveResult::Won : TSolveResult::Lost);
             if (winnable)
                 ExpectMovesWin(state, moves, c.rule);
         }
