@@ -20,6 +20,10 @@
 
 namespace {
 
+// Most clauses are of the order's transitivity and its agreement with the
+// intervals, three literals each.
+constexpr double OrderClauseLength = 3;
+
 struct TEventCard {
     TByte Value;
     int Turn;  // stock cards: 0 for the top card; pile cards: -1
@@ -59,6 +63,7 @@ private:
     std::vector<std::vector<int>> Order;  // Order[a][b], a < b: a is played before b
     std::vector<std::vector<int>> Takes;  // Takes[c][s]: card c fills slot s
     std::vector<std::array<int, 5>> On;   // On[c][d]: card c lies on pile d at some time
+    std::vector<int> Direct;              // a stock card goes straight to its foundation
 
     int Intervals() const { return std::max(Stock, 1); }
     int New() { return ++Vars; }
@@ -164,6 +169,7 @@ bool TOrderProblem::Encode(TSatStopper& stopper)
     // pile and to its foundation later. The last one stays on the stock:
     // a pile gains it nothing.
     On.resize(Cards.size());
+    Direct.assign(Cards.size(), -True);
     for (int c = 0; c < count; ++c) {
         const TEventCard& card = Cards[index(c)];
         On[index(c)].fill(-True);
@@ -173,7 +179,7 @@ bool TOrderProblem::Encode(TSatStopper& stopper)
         }
         if (card.Turn == Stock - 1)
             continue;
-        const int direct = New();
+        const int direct = Direct[index(c)] = New();
         std::vector<int> where{direct};
         for (int d = 1; d <= Piles; ++d)
             where.push_back(On[index(c)][index(d)] = New());
@@ -234,6 +240,26 @@ bool TOrderProblem::Encode(TSatStopper& stopper)
             for (int a : CardsOf[index(Slots[index(s)].Value)])
                 for (int b : CardsOf[index(Slots[index(t)].Value)])
                     Add({-Takes[index(a)][index(s)], -Takes[index(b)][index(t)], Before(a, b)});
+        }
+    // A stock card goes onto a pile only if its slot cannot take it while it
+    // shows: else playing it at once wins as well, as no other card fills
+    // that slot meanwhile and a pile only gains from holding one card fewer.
+    for (const auto& chain : Chain)
+        for (std::size_t k = 0; k < chain.size(); ++k) {
+            const int s = chain[k];
+            for (int c : CardsOf[index(Slots[index(s)].Value)]) {
+                const int turn = Cards[index(c)].Turn;
+                if (turn < 0 || turn == Stock - 1)
+                    continue;
+                const int direct = Direct[index(c)];
+                if (k == 0) {
+                    Add({-Takes[index(c)][index(s)], direct});
+                    continue;
+                }
+                const int p = chain[k - 1];
+                for (int b : CardsOf[index(Slots[index(p)].Value)])
+                    Add({-Takes[index(c)][index(s)], -Takes[index(b)][index(p)], -AtMost(b, turn), direct});
+            }
         }
     if (stopper.terminate())
         return false;
@@ -381,16 +407,8 @@ TSolveResult TOrderSearch::Solve(const TGame& game, RuleType ruleType, const TSa
         return TSolveResult::Won;
     TSatStopper stopper(limits);
     int answer = 0;
-    if (problem.Encode(stopper)) {
-        if (limits.MaxConflicts > 0)
-            Kept->limit("conflicts", static_cast<int>(std::min<std::int64_t>(limits.MaxConflicts, 1 << 30)));
-        Kept->connect_terminator(&stopper);
-        TSatLearnCounter counter(Learnt);
-        Kept->connect_learner(&counter);
-        answer = Kept->solve();
-        Kept->disconnect_terminator();
-        Kept->disconnect_learner();
-    }
+    if (problem.Encode(stopper))
+        answer = SolveWithin(*Kept, stopper, limits, OrderClauseLength, Learnt);
     if (answer == SatUnsatisfiable)
         return TSolveResult::Lost;
     if (answer == SatSatisfiable && problem.Decode(game, ruleType, moves))

@@ -31,6 +31,9 @@
 
 namespace {
 
+// Most clauses are of the orderings, of three literals or four.
+constexpr double TimesClauseLength = 3.5;
+
 class TClauses {
 public:
     CaDiCaL::Solver& Solver;
@@ -492,19 +495,7 @@ TSolveResult TSatSearch::Solve(const TGame& game, RuleType ruleType, const TSatL
         // Encoding takes a while too: it stops as soon as another search has decided.
         if (!Encode(problem, *clauses, stopper, places))
             return 0;
-        if (limits.MaxConflicts > 0) {
-            const std::int64_t left = limits.MaxConflicts - static_cast<std::int64_t>(Learnt);
-            if (left <= 0)
-                return 0;
-            Kept->limit("conflicts", static_cast<int>(std::min<std::int64_t>(left, 1 << 30)));
-        }
-        Kept->connect_terminator(&stopper);
-        TSatLearnCounter counter(Learnt);
-        Kept->connect_learner(&counter);
-        const int answer = Kept->solve();
-        Kept->disconnect_terminator();
-        Kept->disconnect_learner();
-        return answer;
+        return SolveWithin(*Kept, stopper, limits, TimesClauseLength, Learnt);
     };
     int answer = pose(quick);
     if (answer == 20 && quick < cards) {

@@ -20,6 +20,10 @@ struct TSatLimits {
     const std::atomic<bool>* Cancel = nullptr;  // and once this does
     // Gives up while the process holds more than this many bytes (0: no limit).
     std::size_t MemoryLimit = 0;
+    // Gives up once its own problem, as its clauses count it, holds more than
+    // this many bytes (0: no limit): a fixed share of the bound, whatever the
+    // searches beside it hold.
+    std::size_t MemoryShare = 0;
     // The solver's settings tuned for problems that have a solution, and without
     // its inprocessing (the simplifications between its rounds of search): on
     // most hard deals they find it sooner, on some far later, so searches side

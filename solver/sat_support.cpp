@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "sat_support.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include <fcntl.h>
@@ -22,6 +23,12 @@ std::size_t ResidentBytes()
 
 bool TSatStopper::terminate()
 {
+    Stopped = Stopped || Told();
+    return Stopped;
+}
+
+bool TSatStopper::Told()
+{
     if (Limits.Stop != nullptr && Limits.Stop->load(std::memory_order_relaxed))
         return true;
     if (Limits.Cancel != nullptr && Limits.Cancel->load(std::memory_order_relaxed))
@@ -38,4 +45,77 @@ bool TSatStopper::terminate()
         }
     }
     return Limits.UseDeadline && now >= Limits.Deadline;
+}
+
+namespace {
+
+// Counts the clauses learnt and their literals, and takes none of them.
+class TLearnCounter : public CaDiCaL::Learner {
+public:
+    explicit TLearnCounter(std::uint64_t& count) : Count(count) {}
+    bool learning(int size) override
+    {
+        ++Count;
+        Literals += static_cast<std::uint64_t>(size);
+        return false;
+    }
+    void learn(int) override {}
+    double MeanLength(std::uint64_t since) const
+    {
+        return Count > since ? static_cast<double>(Literals) / static_cast<double>(Count - since) : 0;
+    }
+
+private:
+    std::uint64_t& Count;
+    std::uint64_t Literals = 0;
+};
+
+// Conflicts between two looks at a problem's size: a look costs about as
+// much as a few conflicts, and a problem grows by a few megabytes in these.
+constexpr int ConflictsPerLook = 4096;
+
+}  // namespace
+
+std::size_t ProblemBytes(const CaDiCaL::Solver& solver, double originalLength, double learntLength)
+{
+    // Measured against the process's growth on N = 25 problems of both kinds
+    // (400,000 to 740,000 clauses, 80 to 160 MiB): a clause's header, its
+    // watches and its place in CaDiCaL's lists, and its literals twice over,
+    // as the clause arena is copied when collected.
+    constexpr double clauseBytes = 150, literalBytes = 8, variableBytes = 200;
+    const double bytes = variableBytes * solver.active() +
+                         (clauseBytes + literalBytes * originalLength) * static_cast<double>(solver.irredundant()) +
+                         (clauseBytes + literalBytes * learntLength) * static_cast<double>(solver.redundant());
+    return static_cast<std::size_t>(bytes);
+}
+
+int SolveWithin(CaDiCaL::Solver& solver, TSatStopper& stopper, const TSatLimits& limits, double originalLength,
+                std::uint64_t& learnt)
+{
+    const std::uint64_t before = learnt;
+    TLearnCounter counter(learnt);
+    solver.connect_terminator(&stopper);
+    solver.connect_learner(&counter);
+    int answer = 0;
+    for (;;) {
+        std::int64_t slice = limits.MemoryShare > 0 ? ConflictsPerLook : std::int64_t{1} << 30;
+        if (limits.MaxConflicts > 0) {
+            const std::int64_t left = limits.MaxConflicts - static_cast<std::int64_t>(learnt);
+            if (left <= 0)
+                break;
+            slice = std::min(slice, left);
+        }
+        solver.limit("conflicts", static_cast<int>(slice));
+        answer = solver.solve();
+        if (answer != 0 || stopper.Stopped)
+            break;
+        if (limits.MemoryShare > 0 &&
+            ProblemBytes(solver, originalLength, counter.MeanLength(before)) > limits.MemoryShare) {
+            stopper.OverMemory = true;
+            break;
+        }
+    }
+    solver.disconnect_terminator();
+    solver.disconnect_learner();
+    return answer;
 }

@@ -19,26 +19,23 @@ public:
     explicit TSatStopper(const TSatLimits& limits) : Limits(limits) {}
     bool terminate() override;
     bool OverMemory = false;  // gave up because of memory
+    bool Stopped = false;     // told to stop, out of time or over the memory bound
 
 private:
+    bool Told();
     const TSatLimits& Limits;
     std::chrono::steady_clock::time_point NextLook{};
 };
 
-// Counts the clauses learnt and takes none of them.
-class TSatLearnCounter : public CaDiCaL::Learner {
-public:
-    explicit TSatLearnCounter(std::uint64_t& count) : Count(count) {}
-    bool learning(int) override
-    {
-        ++Count;
-        return false;
-    }
-    void learn(int) override {}
+// Bytes a problem holds in CaDiCaL, from its counts of variables and clauses
+// and the mean length of each kind, measured against the process's growth.
+std::size_t ProblemBytes(const CaDiCaL::Solver& solver, double originalLength, double learntLength);
 
-private:
-    std::uint64_t& Count;
-};
+// Solves the problem posed to `solver` within the limits, counting its
+// conflicts into `learnt`: CaDiCaL's answer, or 0 when stopped or out of
+// its limits. `originalLength`: the mean length of the problem's clauses.
+int SolveWithin(CaDiCaL::Solver& solver, TSatStopper& stopper, const TSatLimits& limits, double originalLength,
+                std::uint64_t& learnt);
 
 // CaDiCaL's answers.
 constexpr int SatSatisfiable = 10;
