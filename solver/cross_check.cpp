@@ -1,19 +1,17 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The cross-check: two independent kinds of exact search, one after the other,
-// so that a bug in either shows as a disagreement rather than a wrong "lost".
+// The cross-check: independent exact searches, one after the other, so that a
+// bug in one shows as a disagreement rather than a wrong "lost".
 #include "cross_check.h"
 
 #include "moves.h"
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 
 namespace {
 
-const char* SearchName(bool depthFirst)
-{
-    return depthFirst ? "the depth-first search" : "the satisfiability search";
-}
+constexpr int Searches = 3;
 
 // Empty when the moves, played through the rules from the position, are all
 // legal and end in the win; else what goes wrong.
@@ -39,45 +37,75 @@ double MsSince(std::chrono::steady_clock::time_point start)
     return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
 }
 
+bool& Member(TDecidedBy& decided, int search)
+{
+    return search == 0 ? decided.DepthFirst : search == 1 ? decided.PlayTimes : decided.EventOrder;
+}
+
+// The satisfiability searches' limits: their own whole time, counted from their own start.
+TSatLimits SatLimits(const TSolverOptions& options, std::chrono::steady_clock::time_point start)
+{
+    TSatLimits limits;
+    if (options.MaxNodes != 0)
+        limits.MaxConflicts =
+            static_cast<std::int64_t>(std::max<std::uint64_t>(1, options.MaxNodes / NodesPerConflict));
+    limits.UseDeadline = options.MaxSeconds > 0;
+    limits.Deadline = start + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                                  std::chrono::duration<double>(std::max(0.0, options.MaxSeconds)));
+    limits.Cancel = options.Cancel;
+    limits.MemoryLimit = options.MemoryLimit;
+    return limits;
+}
+
 }  // namespace
 
-TCrossCheck CombineAnswers(const TGame& game, RuleType ruleType, TSearchAnswer depthFirst,
-                           TSearchAnswer satisfiability)
+const char* CheckSearchName(int search)
+{
+    return search == 0 ? "the depth-first search" : search == 1 ? "the play-times problem" : "the event-order problem";
+}
+
+TCrossCheck CombineAnswers(const TGame& game, RuleType ruleType, TSearchAnswer depthFirst, TSearchAnswer playTimes,
+                           TSearchAnswer eventOrder)
 {
     TCrossCheck check;
     check.DepthFirst = std::move(depthFirst);
-    check.Satisfiability = std::move(satisfiability);
-    const TSearchAnswer* answers[2] = {&check.DepthFirst, &check.Satisfiability};
+    check.PlayTimes = std::move(playTimes);
+    check.EventOrder = std::move(eventOrder);
+    const std::array<const TSearchAnswer*, Searches> answers{&check.DepthFirst, &check.PlayTimes, &check.EventOrder};
     // A win counts only once its moves replay; one that does not is a bug of
-    // that search, whatever the other said.
-    for (int k = 0; k < 2; ++k)
+    // that search, whatever the others said.
+    for (int k = 0; k < Searches; ++k)
         if (answers[k]->Result == TSolveResult::Won) {
             const std::string fault = ReplayFault(game, ruleType, answers[k]->Moves);
             if (!fault.empty())
-                check.Fault += (check.Fault.empty() ? "" : "; ") + std::string(SearchName(k == 0)) +
-                               " says won, but " + fault;
+                check.Fault += (check.Fault.empty() ? "" : "; ") + std::string(CheckSearchName(k)) + " says won, but " + fault;
         }
-    const TSolveResult a = check.DepthFirst.Result, b = check.Satisfiability.Result;
-    if (check.Fault.empty() && a != TSolveResult::Unknown && b != TSolveResult::Unknown && a != b) {
-        check.Disagree = true;
-        check.Fault = std::string(SearchName(true)) + " says " + ResultWord(a) + ", " + SearchName(false) +
-                      " says " + ResultWord(b);
-    }
     if (!check.Fault.empty())
         return check;
-
-    if (a == b) {
-        check.Result = a;
-        check.DecidedBy = a == TSolveResult::Unknown ? TDecidedBy::Neither : TDecidedBy::Both;
-    } else {
-        // One decided, the other ran out of budget: a win it proved by its moves,
-        // a loss not, which therefore stays unknown.
-        const bool first = a != TSolveResult::Unknown;
-        check.DecidedBy = first ? TDecidedBy::DepthFirst : TDecidedBy::Satisfiability;
-        check.Result = (first ? a : b) == TSolveResult::Won ? TSolveResult::Won : TSolveResult::Unknown;
+    TDecidedBy won, lost;
+    for (int k = 0; k < Searches; ++k) {
+        Member(won, k) = answers[k]->Result == TSolveResult::Won;
+        Member(lost, k) = answers[k]->Result == TSolveResult::Lost;
     }
-    if (check.Result == TSolveResult::Won)
-        check.Moves = a == TSolveResult::Won ? check.DepthFirst.Moves : check.Satisfiability.Moves;
+    if (won.Count() > 0 && lost.Count() > 0) {
+        check.Disagree = true;
+        for (int k = 0; k < Searches; ++k)
+            if (answers[k]->Result != TSolveResult::Unknown)
+                check.Fault += (check.Fault.empty() ? "" : ", ") + std::string(CheckSearchName(k)) + " says " +
+                               ResultWord(answers[k]->Result);
+        return check;
+    }
+    if (won.Count() > 0) {
+        check.Result = TSolveResult::Won;
+        check.DecidedBy = won;
+        for (int k = Searches; k-- > 0;)
+            if (answers[k]->Result == TSolveResult::Won)
+                check.Moves = answers[k]->Moves;
+    } else {
+        // A loss needs two proofs; one alone stays unknown.
+        check.Result = lost.Count() >= 2 ? TSolveResult::Lost : TSolveResult::Unknown;
+        check.DecidedBy = lost;
+    }
     return check;
 }
 
@@ -100,24 +128,21 @@ TCrossCheck TCrossChecker::Check(const TGame& game, RuleType ruleType)
     depthFirst.Moves = std::move(solution.Moves);
     depthFirst.Positions = solution.Nodes;
 
-    TSearchAnswer satisfiability;
+    TSearchAnswer playTimes;
     start = std::chrono::steady_clock::now();
-    TSatLimits limits;
-    if (Settings.MaxNodes != 0)
-        limits.MaxConflicts =
-            static_cast<std::int64_t>(std::max<std::uint64_t>(1, Settings.MaxNodes / NodesPerConflict));
-    // Its own whole time limit, counted from its own start.
-    limits.UseDeadline = Settings.MaxSeconds > 0;
-    limits.Deadline = start + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
-                                  std::chrono::duration<double>(std::max(0.0, Settings.MaxSeconds)));
-    limits.Cancel = Settings.Cancel;
-    limits.MemoryLimit = Settings.MemoryLimit;
-    satisfiability.Result = Sat.Solve(game, ruleType, limits, satisfiability.Moves);
-    satisfiability.Conflicts = Sat.Conflicts();
+    playTimes.Result = PlayTimes.Solve(game, ruleType, SatLimits(Settings, start), playTimes.Moves);
+    playTimes.Conflicts = PlayTimes.Conflicts();
     // Its problem, which may be large, is not kept for the next solve.
-    Sat.Release();
-    satisfiability.Ms = MsSince(start);
-    return CombineAnswers(game, ruleType, std::move(depthFirst), std::move(satisfiability));
+    PlayTimes.Release();
+    playTimes.Ms = MsSince(start);
+
+    TSearchAnswer eventOrder;
+    start = std::chrono::steady_clock::now();
+    eventOrder.Result = EventOrder.Solve(game, ruleType, SatLimits(Settings, start), eventOrder.Moves);
+    eventOrder.Conflicts = EventOrder.Conflicts();
+    EventOrder.Release();
+    eventOrder.Ms = MsSince(start);
+    return CombineAnswers(game, ruleType, std::move(depthFirst), std::move(playTimes), std::move(eventOrder));
 }
 
 TCrossCheck CrossCheck(const TGame& game, RuleType ruleType, const TSolverOptions& options)

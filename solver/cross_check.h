@@ -1,8 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// A result to trust: the depth-first searches and the satisfiability search each
-// decide the position on their own, and a loss stands only when both prove it.
+// A result to trust: three searches decide the position each on its own, the
+// depth-first searches and two different satisfiability problems, and a loss
+// stands only when two of them prove it.
 #pragma once
 
+#include "order_encoding.h"
 #include "sat_search.h"
 #include "solver.h"
 
@@ -10,37 +12,43 @@
 #include <string>
 #include <vector>
 
-// The searches whose answer a checked result rests on: both, one of them (the
-// other ran out of budget), or neither. An unknown result may still have one
-// search behind it: a loss that the other could not confirm.
-enum class TDecidedBy : TByte { Both, DepthFirst, Satisfiability, Neither };
+// The searches whose answers a checked result rests on: for a win those that
+// won it, for a loss those that proved it; an unknown result may still have
+// one behind it, a loss that no other could confirm.
+struct TDecidedBy {
+    bool DepthFirst = false;
+    bool PlayTimes = false;   // the satisfiability problem of the plays' times
+    bool EventOrder = false;  // the satisfiability problem of the events' order
+    int Count() const { return int{DepthFirst} + int{PlayTimes} + int{EventOrder}; }
+    friend bool operator==(const TDecidedBy&, const TDecidedBy&) = default;
+};
 
-// What one kind of search said on its own.
+// What one search said on its own.
 struct TSearchAnswer {
     TSolveResult Result = TSolveResult::Unknown;
     std::vector<TMove> Moves;     // when won
     std::uint64_t Positions = 0;  // the depth-first searches'
-    std::uint64_t Conflicts = 0;  // the satisfiability search's
+    std::uint64_t Conflicts = 0;  // a satisfiability search's
     double Ms = 0;
 };
 
 struct TCrossCheck {
-    // Won when either search won with moves that replay; Lost only when both
+    // Won when some search won with moves that replay; Lost only when two
     // proved it; otherwise Unknown, and Unknown whenever Fault is set.
     TSolveResult Result = TSolveResult::Unknown;
     std::vector<TMove> Moves;  // when won: the replayed win
-    TDecidedBy DecidedBy = TDecidedBy::Neither;
-    TSearchAnswer DepthFirst, Satisfiability;
-    // One search won and the other proved it lost: one of them is wrong.
+    TDecidedBy DecidedBy;
+    TSearchAnswer DepthFirst, PlayTimes, EventOrder;
+    // One search won and another proved it lost: one of them is wrong.
     bool Disagree = false;
     // Empty when the answers are sound; else which search said what, in words.
     std::string Fault;
 };
 
-// Both searches in turn, each with the whole node, time and memory limits of
-// options and the depth-first ones on options.Threads threads. Made once and
-// reused, it keeps its table allocated, but no solve sees what an earlier one
-// or the other search learnt.
+// The three searches in turn, each with the whole node, time and memory
+// limits of options and the depth-first ones on options.Threads threads.
+// Made once and reused, it keeps its table allocated, but no solve sees what
+// an earlier one or another search learnt.
 class TCrossChecker {
 public:
     explicit TCrossChecker(const TSolverOptions& options);
@@ -54,13 +62,17 @@ public:
 private:
     TSolverOptions Settings;
     std::unique_ptr<TSolver> DepthFirst;
-    TSatSearch Sat;
+    TSatSearch PlayTimes;
+    TOrderSearch EventOrder;
 };
 
 // A fresh checker for one position.
 TCrossCheck CrossCheck(const TGame& game, RuleType ruleType, const TSolverOptions& options = {});
 
-// The combined answer of two answers already found: each win is replayed
+// The combined answer of three answers already found: each win is replayed
 // through the rules before it counts.
-TCrossCheck CombineAnswers(const TGame& game, RuleType ruleType, TSearchAnswer depthFirst,
-                           TSearchAnswer satisfiability);
+TCrossCheck CombineAnswers(const TGame& game, RuleType ruleType, TSearchAnswer depthFirst, TSearchAnswer playTimes,
+                           TSearchAnswer eventOrder);
+
+// "the depth-first search", "the play-times problem" or "the event-order problem".
+const char* CheckSearchName(int search);

@@ -128,8 +128,8 @@ TOrderProblem::TOrderProblem(const TGame& game, RuleType ruleType, CaDiCaL::Solv
     for (int f = 1; f <= 4; ++f)
         for (int j = game.Foundations[f].Count + 1; j <= n; ++j) {
             Chain[static_cast<std::size_t>(f)].push_back(static_cast<int>(Slots.size()));
-            SlotsOf[static_cast<std::size_t>((f * j) % n)].push_back(static_cast<int>(Slots.size()));
-            Slots.push_back({f, j, (f * j) % n});
+            SlotsOf[FoundationSlotValue(f, j, n)].push_back(static_cast<int>(Slots.size()));
+            Slots.push_back({f, j, FoundationSlotValue(f, j, n)});
         }
     for (std::size_t c = 0; c < Cards.size(); ++c)
         CardsOf[Cards[c].Value].push_back(static_cast<int>(c));
@@ -391,8 +391,8 @@ TSolveResult TOrderSearch::Solve(const TGame& game, RuleType ruleType, const TSa
     moves.clear();
     Release();
     Learnt = 0;
-    if (PilesInPlay(ruleType) == 3 && game.DiscardPiles[4].Count > 0)
-        return TSolveResult::Lost;  // those cards can never move again
+    if (CardsOutOfPlay(game, ruleType))
+        return TSolveResult::Lost;
     Kept = std::make_unique<CaDiCaL::Solver>();
     // A clause that the units before it falsify is an answer, not news for standard output.
     Kept->set("quiet", 1);

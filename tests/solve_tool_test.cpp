@@ -434,34 +434,46 @@ TEST(SolveToolTest, CrossCheckSaysWhichSearchesDecidedAStock)
         NewDeal(state, sort, RuleType::Standard, random);
         return Faces(state.Game, state.Game.Stock);
     };
-    // The satisfiability search proves it lost within its 100,000 conflicts, and
-    // within 1 GiB even under the sanitizers; the depth-first one needs hundreds
-    // of millions of positions.
+    // Both satisfiability problems prove it lost within their 100,000
+    // conflicts, and within 1 GiB even under the sanitizers, the event-order
+    // one within 10,000; the depth-first search needs billions of positions.
     const std::string hard = "2 6 6 2 6 2 6 7 7 7 7 5 5 5 5 4 4 4 3 3 3 1 1 1";
+    const std::string all = "the depth-first search, the play-times problem and the event-order problem";
     struct Case {
         const char* name;
         std::vector<std::string> arguments;
         std::vector<std::string> lines;  // each the start of a line of the output, in order
-        const char* satisfiability;      // the satisfiability search's answer
-        const char* verdict;             // the end of the cross-check's line
+        const char* playTimes;           // the satisfiability problems' answers
+        const char* eventOrder;
+        std::string verdict;  // the end of the cross-check's line
     } cases[] = {
         {"lost to a card count",
          {"--max", "9", "--stock", stock(9, RegularSort::Off)},
          {"max number 9, 4 discard piles, given stock, cross-checked", "lost in ",
           "cross-check: depth-first search lost in ", "no sequence of moves wins this game"},
          "lost",
-         "decided by both"},
+         "lost",
+         "lost, proved by " + all},
         {"won",
          {"--max", "7", "--stock", stock(7, RegularSort::On)},
          {"won in ", "cross-check: depth-first search won in ", "moves:", "   1. "},
          "won",
-         "decided by both"},
-        {"lost to one search only",
+         "won",
+         "won by " + all + ", its moves replayed"},
+        {"lost to both problems",
          {"--max", "7", "--chojin", "--stock", hard, "--node-limit", "1000000", "--time-limit", "0", "--threads", "1",
           "--memory", "1024"},
-         {"unknown in ", "cross-check: depth-first search unknown in ", "not decided"},
+         {"lost in ", "cross-check: depth-first search unknown in ", "no sequence of moves wins this game"},
          "lost",
-         "lost by one search only, not trusted"},
+         "lost",
+         "lost, proved by the play-times problem and the event-order problem"},
+        {"lost to one problem only",
+         {"--max", "7", "--chojin", "--stock", hard, "--node-limit", "100000", "--time-limit", "0", "--threads", "1",
+          "--memory", "1024"},
+         {"unknown in ", "cross-check: depth-first search unknown in ", "not decided"},
+         "unknown",
+         "lost",
+         "lost to the event-order problem only, not trusted"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -477,8 +489,9 @@ TEST(SolveToolTest, CrossCheckSaysWhichSearchesDecidedAStock)
         }
         const std::string check = run.Out.substr(run.Out.find("cross-check: "));
         const std::string checkLine = check.substr(0, check.find('\n'));
-        EXPECT_NE(checkLine.find(", satisfiability search " + std::string(c.satisfiability) + " in "),
-                  std::string::npos)
+        EXPECT_NE(checkLine.find(", play-times problem " + std::string(c.playTimes) + " in "), std::string::npos)
+            << checkLine;
+        EXPECT_NE(checkLine.find(", event-order problem " + std::string(c.eventOrder) + " in "), std::string::npos)
             << checkLine;
         EXPECT_EQ(checkLine.substr(checkLine.rfind(": ") + 2), c.verdict) << checkLine;
     }
@@ -512,7 +525,7 @@ TEST(SolveToolTest, CrossCheckedRecordsSayWhoDecidedAndSummarise)
         for (const std::string& record : Lines(ReadFile(records))) {
             NewDeal(dealer, RegularSort::Off, RuleType::Standard, random);
             EXPECT_NE(record.find(",\"stock\":\"" + Faces(dealer.Game, dealer.Game.Stock) + "\",\"result\":\"" +
-                                  c.result + "\",\"decided\":\"both\",\"moves\":["),
+                                  c.result + "\",\"decided\":\"depth-first+play-times+event-order\",\"moves\":["),
                       std::string::npos)
                 << record;
             if (std::string(c.result) == "won") {
@@ -529,7 +542,8 @@ TEST(SolveToolTest, CrossCheckedRecordsSayWhoDecidedAndSummarise)
                                        Exact));
         ASSERT_EQ(each.Status, TExitStatus::Exited(0)) << each.Err;
         EXPECT_EQ(Lines(each.Out).at(1).rfind("game 1: " + std::string(c.result) + " in ", 0), 0u) << each.Out;
-        EXPECT_NE(Lines(each.Out).at(1).find(", decided by both, stock "), std::string::npos) << each.Out;
+        EXPECT_NE(Lines(each.Out).at(1).find(", decided by depth-first+play-times+event-order, stock "),
+                  std::string::npos) << each.Out;
     }
 }
 
@@ -703,9 +717,18 @@ INSTANTIATE_TEST_SUITE_P(
                     "'b.jsonl' line 1: game 1 of seed 3 is there twice"},
         TBadRecords{"UnknownDecider",
                     [] { return TFiles{{"a.jsonl", Good() + Decided(Record(7, "standard", "shuffled", 3), "nobody") + "\n"}}; },
-                    "'a.jsonl' line 3: not a game record (field \"decided\" must be \"both\", \"depth-first\", "
-                    "\"satisfiability\" or \"neither\")"},
-        // A loss stands only when both searches proved it.
+                    "'a.jsonl' line 3: not a game record (field \"decided\" must be \"none\" or some of "
+                    "\"depth-first\", \"play-times\" and \"event-order\" joined by \"+\")"},
+        TBadRecords{"DeciderTwice",
+                    [] {
+                        return TFiles{{"a.jsonl", Good() +
+                                                      Decided(Record(7, "standard", "shuffled", 3, "lost"),
+                                                              "event-order+event-order") +
+                                                      "\n"}};
+                    },
+                    "'a.jsonl' line 3: not a game record (field \"decided\" must be \"none\" or some of "
+                    "\"depth-first\", \"play-times\" and \"event-order\" joined by \"+\")"},
+        // A loss stands only when two searches proved it.
         TBadRecords{"LossDecidedByOneSearch",
                     [] { return TFiles{{"a.jsonl", Good() + Decided(Record(7, "standard", "shuffled", 3, "lost"), "depth-first") + "\n"}}; },
                     "'a.jsonl' line 3: not a game record (field \"decided\" does not fit the result)"},

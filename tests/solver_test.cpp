@@ -239,8 +239,8 @@ INSTANTIATE_TEST_SUITE_P(SmallGames, SolverAgreementTest, testing::ValuesIn(Agre
 
 class CrossCheckAgreementTest : public testing::TestWithParam<TAgreementCase> {};
 
-// Every position the plain search finds lost, each search proving it on its own.
-TEST_P(CrossCheckAgreementTest, LostPositionsAreLostToBothSearches)
+// Every position the plain search finds lost, each of the three searches proving it on its own.
+TEST_P(CrossCheckAgreementTest, LostPositionsAreLostToEverySearch)
 {
     const TAgreementCase& c = GetParam();
     TSolverOptions options;
@@ -256,9 +256,10 @@ TEST_P(CrossCheckAgreementTest, LostPositionsAreLostToBothSearches)
         const TCrossCheck check = checker.Check(state.Game, c.rule);
         EXPECT_EQ(check.Fault, "");
         EXPECT_EQ(check.DepthFirst.Result, TSolveResult::Lost);
-        EXPECT_EQ(check.Satisfiability.Result, TSolveResult::Lost);
+        EXPECT_EQ(check.PlayTimes.Result, TSolveResult::Lost);
+        EXPECT_EQ(check.EventOrder.Result, TSolveResult::Lost);
         EXPECT_EQ(check.Result, TSolveResult::Lost);
-        EXPECT_EQ(check.DecidedBy, TDecidedBy::Both);
+        EXPECT_EQ(check.DecidedBy, (TDecidedBy{true, true, true}));
     }
     EXPECT_GT(lost, 0) << "no lost position in the sample";
 }
@@ -267,7 +268,7 @@ INSTANTIATE_TEST_SUITE_P(SmallGames, CrossCheckAgreementTest, testing::ValuesIn(
 
 // The combined answer from answers given outright: disagreements and wins that
 // do not replay cannot be had from the real searches.
-TEST(CrossCheckTest, CombinedAnswerTrustsALossOnlyFromBothAndAWinOnlyReplayed)
+TEST(CrossCheckTest, CombinedAnswerTrustsALossOnlyFromTwoAndAWinOnlyReplayed)
 {
     // Foundation 4 wants the 5 on the stock, and nothing else is left.
     const TGameState state = Position("n 5 / f1 5 / f2 5 / f3 5 / f4 4 / stock 5");
@@ -275,41 +276,42 @@ TEST(CrossCheckTest, CombinedAnswerTrustsALossOnlyFromBothAndAWinOnlyReplayed)
     const TSolveResult Won = TSolveResult::Won, Lost = TSolveResult::Lost, Unknown = TSolveResult::Unknown;
     struct Case {
         const char* name;
-        TSolveResult depthFirst;
-        std::vector<TMove> depthFirstMoves;
-        TSolveResult satisfiability;
-        std::vector<TMove> satisfiabilityMoves;
+        TSolveResult depthFirst, playTimes, eventOrder;
+        std::vector<TMove> depthFirstMoves, playTimesMoves, eventOrderMoves;
         TSolveResult result;
         TDecidedBy decidedBy;
         bool disagree;
         const char* fault;
     } cases[] = {
-        {"both lost", Lost, {}, Lost, {}, Lost, TDecidedBy::Both, false, ""},
-        {"both won", Won, win, Won, win, Won, TDecidedBy::Both, false, ""},
-        {"neither decided", Unknown, {}, Unknown, {}, Unknown, TDecidedBy::Neither, false, ""},
-        {"won by depth-first only", Won, win, Unknown, {}, Won, TDecidedBy::DepthFirst, false, ""},
-        {"won by satisfiability only", Unknown, {}, Won, win, Won, TDecidedBy::Satisfiability, false, ""},
-        {"lost to depth-first only", Lost, {}, Unknown, {}, Unknown, TDecidedBy::DepthFirst, false, ""},
-        {"lost to satisfiability only", Unknown, {}, Lost, {}, Unknown, TDecidedBy::Satisfiability, false, ""},
-        {"won against lost", Won, win, Lost, {}, Unknown, TDecidedBy::Neither, true,
-         "the depth-first search says won, the satisfiability search says lost"},
-        {"lost against won", Lost, {}, Won, win, Unknown, TDecidedBy::Neither, true,
-         "the depth-first search says lost, the satisfiability search says won"},
-        {"illegal winning move", Won, {TMove::StockToFoundation(1)}, Unknown, {}, Unknown, TDecidedBy::Neither, false,
+        {"all lost", Lost, Lost, Lost, {}, {}, {}, Lost, {true, true, true}, false, ""},
+        {"lost to depth-first and event order", Lost, Unknown, Lost, {}, {}, {}, Lost, {true, false, true}, false, ""},
+        {"lost to both problems", Unknown, Lost, Lost, {}, {}, {}, Lost, {false, true, true}, false, ""},
+        {"lost to depth-first only", Lost, Unknown, Unknown, {}, {}, {}, Unknown, {true, false, false}, false, ""},
+        {"lost to one problem only", Unknown, Unknown, Lost, {}, {}, {}, Unknown, {false, false, true}, false, ""},
+        {"none decided", Unknown, Unknown, Unknown, {}, {}, {}, Unknown, {}, false, ""},
+        {"all won", Won, Won, Won, win, win, win, Won, {true, true, true}, false, ""},
+        {"won by one problem only", Unknown, Won, Unknown, {}, win, {}, Won, {false, true, false}, false, ""},
+        {"won against two losses", Lost, Won, Lost, {}, win, {}, Unknown, {}, true,
+         "the depth-first search says lost, the play-times problem says won, the event-order problem says lost"},
+        {"lost against won", Lost, Unknown, Won, {}, {}, win, Unknown, {}, true,
+         "the depth-first search says lost, the event-order problem says won"},
+        {"illegal winning move", Won, Unknown, Unknown, {TMove::StockToFoundation(1)}, {}, {}, Unknown, {}, false,
          "the depth-first search says won, but its move 1 [5,6] is not legal"},
-        {"moves that stop short", Unknown, {}, Won, {}, Unknown, TDecidedBy::Neither, false,
-         "the satisfiability search says won, but its 0 moves do not win"},
-        {"moves after the win", Won, win, Won, {win[0], win[0]}, Unknown, TDecidedBy::Neither, false,
-         "the satisfiability search says won, but its move 2 [5,9] comes after the win"},
+        {"moves that stop short", Unknown, Won, Unknown, {}, {}, {}, Unknown, {}, false,
+         "the play-times problem says won, but its 0 moves do not win"},
+        {"moves after the win", Won, Unknown, Won, win, {}, {win[0], win[0]}, Unknown, {}, false,
+         "the event-order problem says won, but its move 2 [5,9] comes after the win"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        TSearchAnswer depthFirst, satisfiability;
+        TSearchAnswer depthFirst, playTimes, eventOrder;
         depthFirst.Result = c.depthFirst;
         depthFirst.Moves = c.depthFirstMoves;
-        satisfiability.Result = c.satisfiability;
-        satisfiability.Moves = c.satisfiabilityMoves;
-        const TCrossCheck check = CombineAnswers(state.Game, RuleType::Standard, depthFirst, satisfiability);
+        playTimes.Result = c.playTimes;
+        playTimes.Moves = c.playTimesMoves;
+        eventOrder.Result = c.eventOrder;
+        eventOrder.Moves = c.eventOrderMoves;
+        const TCrossCheck check = CombineAnswers(state.Game, RuleType::Standard, depthFirst, playTimes, eventOrder);
         EXPECT_EQ(check.Result, c.result);
         EXPECT_EQ(check.DecidedBy, c.decidedBy);
         EXPECT_EQ(check.Fault, c.fault);
@@ -321,19 +323,34 @@ TEST(CrossCheckTest, CombinedAnswerTrustsALossOnlyFromBothAndAWinOnlyReplayed)
     }
 }
 
-// A real position through both searches: a win each finds, and a loss each proves.
-TEST(CrossCheckTest, BothSearchesDecideAGivenPosition)
+// A real position through the three searches: a win each finds, and a loss each proves.
+TEST(CrossCheckTest, EverySearchDecidesAGivenPosition)
 {
     const TGameState won = Position("n 5 / f1 5 / f2 5 / f3 5 / f4 4 / stock 5");
     const TCrossCheck check = CrossCheck(won.Game, RuleType::Standard);
     EXPECT_EQ(check.Result, TSolveResult::Won);
-    EXPECT_EQ(check.DecidedBy, TDecidedBy::Both);
+    EXPECT_EQ(check.DecidedBy, (TDecidedBy{true, true, true}));
     ExpectMovesWin(won, check.Moves, RuleType::Standard);
     // Under Chojin the card on pile 4 never moves.
     const TGameState lost = Position("n 5 / f1 4 / f2 5 / f3 5 / f4 5 / d4 5");
     const TCrossCheck chojin = CrossCheck(lost.Game, RuleType::Chojin);
     EXPECT_EQ(chojin.Result, TSolveResult::Lost);
-    EXPECT_EQ(chojin.DecidedBy, TDecidedBy::Both);
+    EXPECT_EQ(chojin.DecidedBy, (TDecidedBy{true, true, true}));
+}
+
+// A loss the depth-first search needs billions of positions for stands on the
+// two satisfiability problems, each a proof in well under the limit it is given.
+TEST(CrossCheckTest, LossBeyondTheDepthFirstSearchStandsOnBothProblems)
+{
+    TGameState state{};
+    ASSERT_FALSE(DealFromText(state, 7, "2 6 6 2 6 2 6 7 7 7 7 5 5 5 5 4 4 4 3 3 3 1 1 1"));
+    TSolverOptions options;
+    options.MaxNodes = 1000000;
+    const TCrossCheck check = CrossCheck(state.Game, RuleType::Chojin, options);
+    EXPECT_EQ(check.Fault, "");
+    EXPECT_EQ(check.DepthFirst.Result, TSolveResult::Unknown);
+    EXPECT_EQ(check.Result, TSolveResult::Lost);
+    EXPECT_EQ(check.DecidedBy, (TDecidedBy{false, true, true}));
 }
 
 TEST(SolverTest, EveryReversePlayDealIsWonAndItsMovesWin)

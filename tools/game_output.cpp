@@ -28,30 +28,40 @@ void PrintMoves(TGameState state, RuleType rule, const std::vector<TMove>& moves
     }
 }
 
-// The cross-check's two answers in a line, and what they add up to.
+// "the depth-first search and the event-order problem": the searches a result rests on.
+std::string DecidedText(const TDecidedBy& decided)
+{
+    const bool member[] = {decided.DepthFirst, decided.PlayTimes, decided.EventOrder};
+    std::vector<std::string> names;
+    for (int search = 0; search < 3; ++search)
+        if (member[search])
+            names.push_back(CheckSearchName(search));
+    std::string text;
+    for (std::size_t k = 0; k < names.size(); ++k)
+        text += (k == 0 ? "" : k + 1 == names.size() ? " and " : ", ") + names[k];
+    return text;
+}
+
+// The cross-check's three answers in a line, and what they add up to.
 std::string CheckText(const TCrossCheck& check)
 {
-    const auto answer = [](const char* name, const TSearchAnswer& each, const std::string& spent) {
-        return std::string(name) + " " + ResultWord(each.Result) + " in " + TimeText(each.Ms) + " (" + spent + ")";
+    const auto answer = [](int search, const TSearchAnswer& each, const std::string& spent) {
+        // Without its leading "the": the line reads "cross-check: depth-first search lost in ...".
+        return std::string(CheckSearchName(search) + 4) + " " + ResultWord(each.Result) + " in " + TimeText(each.Ms) +
+               " (" + spent + ")";
     };
     std::string text = "cross-check: " +
-                       answer("depth-first search", check.DepthFirst,
-                              std::to_string(check.DepthFirst.Positions) + " positions") +
-                       ", " +
-                       answer("satisfiability search", check.Satisfiability,
-                              std::to_string(check.Satisfiability.Conflicts) + " conflicts") +
-                       ": ";
-    switch (check.DecidedBy) {
-    case TDecidedBy::Both:
-        return text + "decided by both";
-    case TDecidedBy::DepthFirst:
-    case TDecidedBy::Satisfiability:
-        return text + (check.Result == TSolveResult::Won ? "won by one search, its moves replayed"
-                                                          : "lost by one search only, not trusted");
-    case TDecidedBy::Neither:
-        break;
-    }
-    return text + "decided by neither";
+                       answer(0, check.DepthFirst, std::to_string(check.DepthFirst.Positions) + " positions") + ", " +
+                       answer(1, check.PlayTimes, std::to_string(check.PlayTimes.Conflicts) + " conflicts") + ", " +
+                       answer(2, check.EventOrder, std::to_string(check.EventOrder.Conflicts) + " conflicts") + ": ";
+    const std::string by = DecidedText(check.DecidedBy);
+    if (check.Result == TSolveResult::Won)
+        return text + "won by " + by + ", its moves replayed";
+    if (check.Result == TSolveResult::Lost)
+        return text + "lost, proved by " + by;
+    if (check.DecidedBy.Count() == 1)
+        return text + "lost to " + by + " only, not trusted";
+    return text + "decided by none";
 }
 
 // The limits a game left unknown ran into, as the line after the result says them.

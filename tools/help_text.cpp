@@ -48,22 +48,25 @@ Options:
   --jobs J         with --seed, solve J games at a time, each with its T
                    threads (default 1, at most 256); the games dealt are the
                    same for any J
-  --memory M       MiB that the whole run may use (default: the memory
-                   available, at most 256 for each job); each job's table is
+  --memory M       MiB that the whole run may use (default: half the memory
+                   available, which the J jobs share); each job's table is
                    sized from its share, and jobs that cannot fit are refused.
-                   A satisfiability search that would need more gives up; a
-                   game that no other search decides is then unknown
-  --cross-check    trust a "lost" only when both kinds of search prove it, each
-                   on its own from the start, one after the other: the
-                   depth-first searches alone (on T threads) and the
-                   satisfiability search alone, each with the whole time,
-                   node and memory limits (for the satisfiability search one
-                   conflict for each 10 positions). A win needs one of them, its
-                   moves replayed through the rules; a game one proves lost
-                   and the other leaves open is unknown. Results say which
-                   searches decided them (jsonl: "decided" is "both",
-                   "depth-first", "satisfiability" or "neither"); searches
-                   that disagree are a fault naming the stock
+                   Each satisfiability search has a fixed share of the rest
+                   and gives up once its problem would need more; a game that
+                   no other search decides is then unknown
+  --cross-check    trust a "lost" only when two searches prove it, each on its
+                   own from the start, one after the other: the depth-first
+                   searches alone (on T threads), which finish only on small
+                   deals, and two different satisfiability problems alone
+                   (the plays' times, the events' order), each with the whole
+                   time, node and memory limits (for a satisfiability search
+                   one conflict for each 10 positions). A win needs one of
+                   them, its moves replayed through the rules; a game that
+                   one proves lost and the others leave open is unknown.
+                   Results say which searches decided them (jsonl: "decided"
+                   is "none" or some of "depth-first", "play-times" and
+                   "event-order" joined by "+"); searches that disagree are a
+                   fault naming the stock
   --summarize FILE...
                    read the jsonl files of runs and print the summary of all
                    their games, the same lines as one run of them all prints;

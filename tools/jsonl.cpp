@@ -13,19 +13,54 @@
 #include <cstdlib>
 #include <map>
 
-const char* DecidedWord(TDecidedBy decided)
+namespace {
+
+// The searches' names in a record, in the order they run.
+constexpr const char* SearchWords[] = {"depth-first", "play-times", "event-order"};
+
+bool& Member(TDecidedBy& decided, int search)
 {
-    switch (decided) {
-    case TDecidedBy::Both:
-        return "both";
-    case TDecidedBy::DepthFirst:
-        return "depth-first";
-    case TDecidedBy::Satisfiability:
-        return "satisfiability";
-    case TDecidedBy::Neither:
-        break;
+    return search == 0 ? decided.DepthFirst : search == 1 ? decided.PlayTimes : decided.EventOrder;
+}
+
+}  // namespace
+
+std::string DecidedWord(TDecidedBy decided)
+{
+    std::string word;
+    for (int search = 0; search < 3; ++search)
+        if (Member(decided, search))
+            word += (word.empty() ? "" : "+") + std::string(SearchWords[search]);
+    return word.empty() ? "none" : word;
+}
+
+std::optional<TDecidedBy> DecidedFromWord(std::string_view word)
+{
+    // The words of records from before the second satisfiability problem.
+    if (word == "both")
+        return TDecidedBy{true, true, false};
+    if (word == "satisfiability")
+        return TDecidedBy{false, true, false};
+    if (word == "neither" || word == "none")
+        return TDecidedBy{};
+    TDecidedBy decided;
+    while (!word.empty()) {
+        const std::size_t end = std::min(word.find('+'), word.size());
+        const std::string_view name = word.substr(0, end);
+        int search = 0;
+        while (search < 3 && name != SearchWords[search])
+            ++search;
+        if (search == 3 || Member(decided, search))
+            return std::nullopt;
+        Member(decided, search) = true;
+        // A "+" must have a name after it.
+        if (end == word.size())
+            return decided;
+        word.remove_prefix(end + 1);
+        if (word.empty())
+            return std::nullopt;
     }
-    return "neither";
+    return std::nullopt;
 }
 
 namespace {
@@ -247,15 +282,16 @@ TResult<TGameRecord> ParseRecord(std::string_view line)
     // Written by cross-checked runs only; it must fit the result it explains.
     if (const auto decided = fields.find("decided"); decided != fields.end()) {
         const TValue& given = decided->second;
-        for (const TDecidedBy each : {TDecidedBy::Both, TDecidedBy::DepthFirst, TDecidedBy::Satisfiability,
-                                      TDecidedBy::Neither})
-            if (given.Kind == TValue::TKind::String && given.Text == DecidedWord(each))
-                record.Decided = each;
+        if (given.Kind == TValue::TKind::String)
+            record.Decided = DecidedFromWord(given.Text);
         if (!record.Decided)
-            return bad("decided", "must be \"both\", \"depth-first\", \"satisfiability\" or \"neither\"");
-        const bool fits = record.Result == TSolveResult::Won     ? *record.Decided != TDecidedBy::Neither
-                          : record.Result == TSolveResult::Lost  ? *record.Decided == TDecidedBy::Both
-                                                                 : *record.Decided != TDecidedBy::Both;
+            return bad("decided", "must be \"none\" or some of \"depth-first\", \"play-times\" and "
+                                  "\"event-order\" joined by \"+\"");
+        // A win needs one search, a loss two; an unknown has at most one loss behind it.
+        const int count = record.Decided->Count();
+        const bool fits = record.Result == TSolveResult::Won    ? count >= 1
+                          : record.Result == TSolveResult::Lost ? count >= 2
+                                                                : count <= 1;
         if (!fits)
             return bad("decided", "does not fit the result");
     }

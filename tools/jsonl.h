@@ -33,9 +33,13 @@ struct TGameRecord {
     double Ms = 0;
 };
 
-// "both", "depth-first", "satisfiability" or "neither": which searches a
-// cross-checked result rests on, as the tool prints it and a record holds it.
-const char* DecidedWord(TDecidedBy decided);
+// "none" or some of "depth-first", "play-times" and "event-order" joined by
+// "+": which searches a cross-checked result rests on, as the tool prints it
+// and a record holds it.
+std::string DecidedWord(TDecidedBy decided);
+// The searches of such a word; also the words "both", "satisfiability" and
+// "neither" of older records.
+std::optional<TDecidedBy> DecidedFromWord(std::string_view word);
 
 // The line, without its end of line.
 std::string RecordLine(const TGameRecord& record);

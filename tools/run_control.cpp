@@ -65,8 +65,13 @@ std::uint64_t AvailableMiB()
     return available;
 }
 
-// The default keeps one game at the default threads under 256 MiB.
-constexpr std::uint64_t DefaultJobMiB = 256;
+// What the default leaves to the rest of the machine: the satisfiability
+// searches of a large deal use all they are given, so the default is no more
+// than the machine can spare.
+constexpr std::uint64_t DefaultShareDivisor = 2;
+// The table's part of a job: past this its hits barely grow, while the
+// satisfiability searches of a large deal take all the rest.
+constexpr std::uint64_t MostTableMiB = 1024;
 // Each search thread's stack and working vectors, and the rest of a job.
 std::uint64_t LeastJobMiB(int threads)
 {
@@ -137,7 +142,7 @@ TResult<TMemoryPlan> PlanMemory(int jobs, int threads, std::optional<std::uint64
                         " MiB this machine has");
         total = *memoryMiB;
     } else {
-        total = std::min(count * DefaultJobMiB, AvailableMiB());
+        total = AvailableMiB() / DefaultShareDivisor;
     }
     if (total < least)
         return Fail(std::to_string(jobs) + " job" + (jobs == 1 ? "" : "s") + " of " + std::to_string(threads) +
@@ -147,7 +152,7 @@ TResult<TMemoryPlan> PlanMemory(int jobs, int threads, std::optional<std::uint64
     TMemoryPlan plan;
     plan.JobMiB = total / count;
     // A good share for the table, the rest for the satisfiability searches.
-    const std::uint64_t tableBytes = (plan.JobMiB << 20) * 3 / 8;
+    const std::uint64_t tableBytes = std::min(plan.JobMiB * 3 / 8, MostTableMiB) << 20;
     plan.TableEntries = 16;
     while (plan.TableEntries * 2 * TableEntryBytes <= tableBytes)
         plan.TableEntries *= 2;

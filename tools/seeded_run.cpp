@@ -270,7 +270,7 @@ void TSeededRun::Write(TGameRecord& record)
     else if (Arguments.Each)
         std::printf("game %llu: %s in %s%s%s, stock %s\n", static_cast<unsigned long long>(record.Game),
                     ResultWord(record.Result), TimeText(record.Ms).c_str(), record.Decided ? ", decided by " : "",
-                    record.Decided ? DecidedWord(*record.Decided) : "", record.Stock.c_str());
+                    record.Decided ? DecidedWord(*record.Decided).c_str() : "", record.Stock.c_str());
 }
 
 void TSeededRun::StopJobs()
