@@ -261,7 +261,7 @@ bool TOrderProblem::Encode(TSatStopper& stopper)
                     Add({-Takes[index(c)][index(s)], -Takes[index(b)][index(p)], -AtMost(b, turn), direct});
             }
         }
-    if (stopper.terminate())
+    if (stopper.Posing(Solver, OrderClauseLength))
         return false;
 
     // Cards on a pile now leave it from the top down.
@@ -287,7 +287,7 @@ bool TOrderProblem::Encode(TSatStopper& stopper)
 
     // The order of plays agrees with their intervals, and is a total order.
     for (int a = 0; a < count; ++a) {
-        if (stopper.terminate())
+        if (stopper.Posing(Solver, OrderClauseLength))
             return false;
         for (int b = a + 1; b < count; ++b) {
             const int ab = Before(a, b);

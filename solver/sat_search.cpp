@@ -251,7 +251,7 @@ bool Encode(TProblem& problem, TClauses& clauses, TSatStopper& stopper, int plac
     auto& takes = problem.Takes;
     takes.assign(cards.size(), std::vector<int>(problem.Slots.size(), 0));
     for (std::size_t v = 0; v < problem.CardsOf.size(); ++v) {
-        if (stopper.terminate())
+        if (stopper.Posing(clauses.Solver, TimesClauseLength))
             return false;
         const auto& ofCards = problem.CardsOf[v];
         const auto& ofSlots = problem.SlotsOf[v];
@@ -328,7 +328,7 @@ bool Encode(TProblem& problem, TClauses& clauses, TSatStopper& stopper, int plac
     // laid on, as y's successor shows, y goes first. "Still there" is x's
     // interval coming after y's, one literal.
     for (int x = 0; x < count; ++x) {
-        if (stopper.terminate())
+        if (stopper.Posing(clauses.Solver, TimesClauseLength))
             return false;
         for (int y = 0; y < count; ++y) {
             const TCard &lower = cards[x], &upper = cards[y];

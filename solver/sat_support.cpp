@@ -27,6 +27,17 @@ bool TSatStopper::terminate()
     return Stopped;
 }
 
+bool TSatStopper::Posing(const CaDiCaL::Solver& solver, double clauseLength)
+{
+    if (terminate())
+        return true;
+    if (Limits.MemoryShare > 0 && ProblemBytes(solver, clauseLength, 0) > Limits.MemoryShare) {
+        OverMemory = Stopped = true;
+        return true;
+    }
+    return false;
+}
+
 bool TSatStopper::Told()
 {
     if (Limits.Stop != nullptr && Limits.Stop->load(std::memory_order_relaxed))

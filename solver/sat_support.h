@@ -18,6 +18,9 @@ class TSatStopper : public CaDiCaL::Terminator {
 public:
     explicit TSatStopper(const TSatLimits& limits) : Limits(limits) {}
     bool terminate() override;
+    // While a problem is posed, between clauses: terminate(), or its problem
+    // has outgrown the search's share of memory already.
+    bool Posing(const CaDiCaL::Solver& solver, double clauseLength);
     bool OverMemory = false;  // gave up because of memory
     bool Stopped = false;     // told to stop, out of time or over the memory bound
 

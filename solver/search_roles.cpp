@@ -4,6 +4,8 @@
 
 #include "sat_search.h"
 
+#include <span>
+
 namespace {
 
 // Most reverse-play deals are decided within this many positions of the first
@@ -19,11 +21,32 @@ constexpr std::uint64_t ChojinSatHelpAfter = 1024;
 // From this max number on, deals go mostly to the satisfiability searches:
 // their wins lie too deep for the depth-first ones.
 constexpr int LargeDeal = 17;
-// Places in the first problem of each satisfiability search, by its order
-// among them: one problem is solved far sooner with some numbers than with
-// others, and which differs from deal to deal.
-constexpr int LargeQuickPlaces[] = {12, 16, 20};
-constexpr int SmallQuickPlaces[] = {10, 11, 12};
+// On a large deal the first search's depth-first part has at most this many
+// positions, which it spends in a few seconds and past which it rarely
+// decides one.
+constexpr std::uint64_t LargeDealPositions = 2000000;
+
+// The satisfiability searches of a deal, by their order among them: which
+// problem, and for the play-times problem the places of its first problem
+// (one problem is solved far sooner with some numbers than with others, and
+// which differs from deal to deal). All under the settings for satisfiable
+// problems.
+struct TSatRole {
+    bool EventOrder;
+    int QuickPlaces;
+};
+// Large deals: of 12 N = 25 four-pile deals, the event-order problem and the
+// play-times problem each won 9 within 20 s on one thread, and together 11.
+constexpr TSatRole LargeRoles[] = {{true, 0}, {false, 16}, {false, 12}};
+// Smaller deals under Chojin: of the 100 slowest N = 13 deals of 10,000, on
+// one thread, the event-order problem took 0.20 s at the median and 0.94 s
+// at most, the play-times problem (12 places) 0.28 s and 4.9 s.
+constexpr TSatRole SmallChojinRoles[] = {{true, 0}, {false, 12}, {false, 11}};
+// With four piles the two problems are as quick, and the depth-first
+// searches decide most deals first.
+constexpr TSatRole SmallRoles[] = {{false, 10}, {false, 11}};
+// One satisfiability search beside one or two depth-first ones.
+constexpr TSatRole LoneRole = {true, 0};
 
 }  // namespace
 
@@ -38,18 +61,25 @@ TSearchRoles AssignSearchRoles(int threads, int maxNumber, RuleType ruleType, bo
     const bool small = !large && satisfiability >= 2;
     if (small && ruleType == RuleType::Chojin)
         satisfiability = 3;
+    if (large)
+        satisfiability = threads - 1;
+    const std::span<const TSatRole> sat = large                          ? std::span<const TSatRole>(LargeRoles)
+                                          : !small                       ? std::span<const TSatRole>(&LoneRole, 1)
+                                          : ruleType == RuleType::Chojin ? std::span<const TSatRole>(SmallChojinRoles)
+                                                                         : std::span<const TSatRole>(SmallRoles);
     TSearchRoles roles;
     for (int t = 0; t < threads; ++t) {
         TSearchRole& role = roles.Searches[static_cast<std::size_t>(t)];
-        const int order = t - (large ? 1 : threads - satisfiability);  // among the satisfiability searches
+        const int order = t - (threads - satisfiability);  // among the satisfiability searches
         role.Satisfiability = order >= 0;
         role.TunedForWins = role.Satisfiability;
-        if (role.Satisfiability && large)
-            role.QuickPlaces = LargeQuickPlaces[order % 3];
-        else if (role.Satisfiability && small)
-            role.QuickPlaces = SmallQuickPlaces[order % 3];
-        else
-            role.QuickPlaces = TSatLimits{}.QuickPlaces;
+        role.QuickPlaces = TSatLimits{}.QuickPlaces;
+        if (role.Satisfiability) {
+            const TSatRole& each = sat[static_cast<std::size_t>(order) % sat.size()];
+            role.EventOrder = each.EventOrder;
+            if (each.QuickPlaces > 0)
+                role.QuickPlaces = each.QuickPlaces;
+        }
         // Large deals pay for posing the problem at once.
         role.WakesLate = role.Satisfiability && !large;
     }
@@ -58,18 +88,20 @@ TSearchRoles AssignSearchRoles(int threads, int maxNumber, RuleType ruleType, bo
     // On a large deal the first search's positions run out long before the
     // others' conflicts: its thread then poses the problem too, rather than idle.
     roles.FirstGoesOnAsExactProblem = large;
+    roles.FirstPositions = large ? LargeDealPositions : 0;
     return roles;
 }
 
-TSearchRole ExactProblemRole(int maxNumber)
+TSearchRole ExactProblemRole()
 {
     TSearchRole role;
     role.Satisfiability = true;
-    // Under the SAT solver's own settings and with a place for every card: the
-    // one search of a large deal that can prove it lost, and one that wins some
-    // deals the tuned searches bury.
+    // The event-order problem under the SAT solver's own settings: the one
+    // search of a large deal that proves it lost soonest (an N = 17 Chojin
+    // deal that the play-times problem took 844 s for, in 9 s), and one that
+    // wins many deals the tuned searches bury.
+    role.EventOrder = true;
     role.TunedForWins = false;
-    role.QuickPlaces = maxNumber * 4;
     // Its problem is the largest, and the tuned searches win more deals: where
     // memory runs short, it is the one to give up.
     role.YieldsMemory = true;

@@ -13,6 +13,7 @@ constexpr int MaxThreads = 64;
 
 struct TSearchRole {
     bool Satisfiability = false;  // poses the deal as one satisfiability problem, else depth first
+    bool EventOrder = false;      // that of the events' order, else that of the plays' times
     bool TunedForWins = false;    // under the SAT solver's settings for satisfiable problems
     int QuickPlaces = 0;          // places in the satisfiability search's first problem
     bool WakesLate = false;       // at the first search's LateWakeAt positions instead of its WakeAt
@@ -25,8 +26,10 @@ struct TSearchRoles {
     std::array<TSearchRole, MaxThreads> Searches{};
     std::uint64_t WakeAt = 0;           // positions of the first search that wake the other helpers
     std::uint64_t LateWakeAt = 0;       // and those that wake late
-    // The first search poses the exact problem once its node limit has run out.
+    // The first search poses the exact problem once its positions have run
+    // out: the node limit, or at most FirstPositions of it (0: no cap).
     bool FirstGoesOnAsExactProblem = false;
+    std::uint64_t FirstPositions = 0;
 };
 
 // The roles for a deal of this max number (0: before any deal) and rule type,
@@ -34,4 +37,4 @@ struct TSearchRoles {
 TSearchRoles AssignSearchRoles(int threads, int maxNumber, RuleType ruleType, bool useSatisfiability);
 
 // The first search's role once it goes on as the exact problem.
-TSearchRole ExactProblemRole(int maxNumber);
+TSearchRole ExactProblemRole();

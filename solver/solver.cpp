@@ -4,6 +4,7 @@
 #include "solver.h"
 
 #include "depth_first_search.h"
+#include "order_encoding.h"
 #include "sat_search.h"
 #include "search_roles.h"
 #include "thread_pool.h"
@@ -12,11 +13,20 @@
 #include <exception>
 #include <utility>
 
+namespace {
+
+// A table entry at the widest key.
+constexpr std::size_t LostTableEntryBytes = 80;
+
+}  // namespace
+
 // One of the searches side by side, of either kind.
 struct TSolver::TSearch {
     TSearchRole Role;
     TDepthFirstSearch DepthFirst;
     TSatSearch Sat;
+    TOrderSearch Order;
+    std::size_t MemoryShare = 0;  // bytes its satisfiability problem may hold, 0: no share
     std::vector<TMove> SatMoves;
     std::uint64_t Conflicts = 0;  // the satisfiability search's
     TSolveResult Result = TSolveResult::Unknown;
@@ -47,11 +57,23 @@ struct TSolver::TSearch {
         limits.Stop = DepthFirst.Stop;
         limits.Cancel = options.Cancel;
         limits.MemoryLimit = Role.YieldsMemory ? options.MemoryLimit - options.MemoryLimit / 8 : options.MemoryLimit;
+        limits.MemoryShare = MemoryShare;
         limits.TunedForWins = Role.TunedForWins;
         limits.QuickPlaces = Role.QuickPlaces;
+        if (Role.EventOrder) {
+            const TSolveResult result = Order.Solve(game, ruleType, limits, SatMoves);
+            Conflicts = Order.Conflicts();
+            return result;
+        }
         const TSolveResult result = Sat.Solve(game, ruleType, limits, SatMoves);
         Conflicts = Sat.Conflicts();
         return result;
+    }
+
+    void Release()
+    {
+        Sat.Release();
+        Order.Release();
     }
 };
 
@@ -86,7 +108,7 @@ TSolver::TSolver(const TSolverOptions& options) : Settings(options)
                 Decided.store(true, std::memory_order_relaxed);
         };
         // Once the caller has its answer: it reads nothing of this.
-        const auto afterwards = [&search] { search.Sat.Release(); };
+        const auto afterwards = [&search] { search.Release(); };
         Pool->Add(work, afterwards);
     }
 }
@@ -94,15 +116,27 @@ TSolver::TSolver(const TSolverOptions& options) : Settings(options)
 void TSolver::AssignRoles(int maxNumber, RuleType ruleType)
 {
     Roles = AssignSearchRoles(static_cast<int>(Searches.size()), maxNumber, ruleType, Settings.UseSatisfiability);
+    // Each satisfiability search, the first's later one too, has a fixed share
+    // of what the table leaves of the memory bound, whatever the others hold.
+    std::size_t problems = Roles.FirstGoesOnAsExactProblem ? 1 : 0;
     for (std::size_t t = 0; t < Searches.size(); ++t)
+        problems += Roles.Searches[t].Satisfiability ? 1 : 0;
+    const std::size_t tableBytes = Settings.TableEntries * LostTableEntryBytes;
+    const std::size_t share = Settings.MemoryLimit > tableBytes && problems > 0
+                                  ? (Settings.MemoryLimit - tableBytes) / problems
+                                  : 0;
+    for (std::size_t t = 0; t < Searches.size(); ++t) {
         Searches[t]->Role = Roles.Searches[t];
+        Searches[t]->MemoryShare = share;
+    }
 }
 
 bool TSolver::GoesOnAsExactProblem(const TSearch& first, std::chrono::steady_clock::time_point deadline) const
 {
-    // Only when the node limit ended it, not another search's answer, a cancel or the clock.
+    // Only when its positions ran out, not on another search's answer, a cancel or the clock.
+    const std::uint64_t budget = first.DepthFirst.Options.MaxNodes;
     return Roles.FirstGoesOnAsExactProblem && first.Result == TSolveResult::Unknown && !first.Failure &&
-           Settings.MaxNodes != 0 && first.DepthFirst.Nodes >= Settings.MaxNodes &&
+           budget != 0 && first.DepthFirst.Nodes >= budget &&
            !Decided.load(std::memory_order_relaxed) &&
            !(Settings.Cancel != nullptr && Settings.Cancel->load(std::memory_order_relaxed)) &&
            !(Settings.MaxSeconds > 0 && std::chrono::steady_clock::now() >= deadline);
@@ -144,9 +178,15 @@ TSolution TSolver::Solve(const TGame& game, RuleType ruleType)
         first.DepthFirst.LateWakeAt = Roles.LateWakeAt;
     }
     first.Conflicts = 0;
+    if (Roles.FirstPositions != 0)
+        first.DepthFirst.Options.MaxNodes =
+            Settings.MaxNodes == 0 ? Roles.FirstPositions : std::min(Settings.MaxNodes, Roles.FirstPositions);
     first.Run(game, ruleType, deadline);
-    if (GoesOnAsExactProblem(first, deadline)) {
-        first.Role = ExactProblemRole(game.MaxNumber);
+    const bool goesOn = GoesOnAsExactProblem(first, deadline);
+    // Its conflicts are those of the whole node limit.
+    first.DepthFirst.Options.MaxNodes = Settings.MaxNodes;
+    if (goesOn) {
+        first.Role = ExactProblemRole();
         first.Run(game, ruleType, deadline);
     }
     if (Pool) {
@@ -185,7 +225,7 @@ TSolution TSolver::Solve(const TGame& game, RuleType ruleType)
     // Its problem would count against the next deal's memory budget, which the
     // helpers' problems, freed once the caller has its answer, do not.
     if (first.Role.Satisfiability)
-        first.Sat.Release();
+        first.Release();
     return solution;
 }
 

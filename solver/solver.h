@@ -32,7 +32,8 @@ struct TSolverOptions {
     const std::atomic<bool>* Cancel = nullptr;
     // Bytes the whole process may hold (0: no limit). The satisfiability
     // searches, whose problems grow as they learn, give up as Unknown once it
-    // holds more; the depth-first ones keep to their table and go on.
+    // holds more, or once a search's own problem outgrows its fixed share of
+    // what the table leaves; the depth-first ones keep to their table and go on.
     std::size_t MemoryLimit = 0;
     // Lost positions remembered, at the widest key, by all searches together;
     // each search's share is rounded down to a power of two, at least 16. 80 bytes
