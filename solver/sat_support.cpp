@@ -7,6 +7,34 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+namespace {
+
+// Measured against the process's growth on N = 25 problems of both kinds
+// (400,000 to 740,000 clauses, 80 to 160 MiB): a clause's header, its
+// watches and its place in CaDiCaL's lists, and its literals twice over, as
+// the clause arena is copied when collected.
+constexpr double ClauseBytes = 150, LiteralBytes = 8, VariableBytes = 200;
+
+// Counts the clauses learnt, and the bytes they would hold were none ever
+// deleted, and takes none of them.
+class TLearnCounter : public CaDiCaL::Learner {
+public:
+    TLearnCounter(std::uint64_t& count, std::size_t& bytes) : Count(count), Bytes(bytes) {}
+    bool learning(int size) override
+    {
+        ++Count;
+        Bytes += static_cast<std::size_t>(ClauseBytes + LiteralBytes * size);
+        return false;
+    }
+    void learn(int) override {}
+
+private:
+    std::uint64_t& Count;
+    std::size_t& Bytes;
+};
+
+}  // namespace
+
 std::size_t ResidentBytes()
 {
     const int fd = open("/proc/self/statm", O_RDONLY | O_CLOEXEC);
@@ -21,6 +49,12 @@ std::size_t ResidentBytes()
     return static_cast<std::size_t>(resident) * static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
 }
 
+std::size_t ProblemBytes(const CaDiCaL::Solver& solver, double clauseLength)
+{
+    return static_cast<std::size_t>(VariableBytes * solver.active() +
+                                    (ClauseBytes + LiteralBytes * clauseLength) * static_cast<double>(solver.irredundant()));
+}
+
 bool TSatStopper::terminate()
 {
     Stopped = Stopped || Told();
@@ -31,7 +65,7 @@ bool TSatStopper::Posing(const CaDiCaL::Solver& solver, double clauseLength)
 {
     if (terminate())
         return true;
-    if (Limits.MemoryShare > 0 && ProblemBytes(solver, clauseLength, 0) > Limits.MemoryShare) {
+    if (Limits.MemoryShare > 0 && ProblemBytes(solver, clauseLength) > Limits.MemoryShare) {
         OverMemory = Stopped = true;
         return true;
     }
@@ -51,81 +85,38 @@ bool TSatStopper::Told()
         // Memory freed by earlier problems may still count as resident until
         // the allocator hands it back.
         if (ResidentBytes() > Limits.MemoryLimit && (TrimFreedMemory(), ResidentBytes() > Limits.MemoryLimit)) {
-            OverMemory = true;
-            return true;
+            // Over the bound, the searches over their shares give up, and a
+            // search within its share goes on whatever the others hold: as
+            // its own count never forgets a clause, some search is over
+            // its share whenever the searches together are over the bound.
+            // Far over it, all give up.
+            const bool overShare = Limits.MemoryShare == 0 || OwnBytes > Limits.MemoryShare;
+            if (overShare || ResidentBytes() > Limits.MemoryLimit + Limits.MemoryLimit / 8) {
+                OverMemory = true;
+                return true;
+            }
         }
     }
     return Limits.UseDeadline && now >= Limits.Deadline;
 }
 
-namespace {
-
-// Counts the clauses learnt and their literals, and takes none of them.
-class TLearnCounter : public CaDiCaL::Learner {
-public:
-    explicit TLearnCounter(std::uint64_t& count) : Count(count) {}
-    bool learning(int size) override
-    {
-        ++Count;
-        Literals += static_cast<std::uint64_t>(size);
-        return false;
-    }
-    void learn(int) override {}
-    double MeanLength(std::uint64_t since) const
-    {
-        return Count > since ? static_cast<double>(Literals) / static_cast<double>(Count - since) : 0;
-    }
-
-private:
-    std::uint64_t& Count;
-    std::uint64_t Literals = 0;
-};
-
-// Conflicts between two looks at a problem's size: a look costs about as
-// much as a few conflicts, and a problem grows by a few megabytes in these.
-constexpr int ConflictsPerLook = 4096;
-
-}  // namespace
-
-std::size_t ProblemBytes(const CaDiCaL::Solver& solver, double originalLength, double learntLength)
-{
-    // Measured against the process's growth on N = 25 problems of both kinds
-    // (400,000 to 740,000 clauses, 80 to 160 MiB): a clause's header, its
-    // watches and its place in CaDiCaL's lists, and its literals twice over,
-    // as the clause arena is copied when collected.
-    constexpr double clauseBytes = 150, literalBytes = 8, variableBytes = 200;
-    const double bytes = variableBytes * solver.active() +
-                         (clauseBytes + literalBytes * originalLength) * static_cast<double>(solver.irredundant()) +
-                         (clauseBytes + literalBytes * learntLength) * static_cast<double>(solver.redundant());
-    return static_cast<std::size_t>(bytes);
-}
-
-int SolveWithin(CaDiCaL::Solver& solver, TSatStopper& stopper, const TSatLimits& limits, double originalLength,
+int SolveWithin(CaDiCaL::Solver& solver, TSatStopper& stopper, const TSatLimits& limits, double clauseLength,
                 std::uint64_t& learnt)
 {
-    const std::uint64_t before = learnt;
-    TLearnCounter counter(learnt);
+    if (limits.MaxConflicts > 0) {
+        const std::int64_t left = limits.MaxConflicts - static_cast<std::int64_t>(learnt);
+        if (left <= 0)
+            return 0;
+        solver.limit("conflicts", static_cast<int>(std::min<std::int64_t>(left, 1 << 30)));
+    }
+    // Searched in one go: solving in slices, to read the problem's size
+    // between them, restarts CaDiCaL's schedules each time and took twice the
+    // conflicts on N = 25 deals.
+    stopper.OwnBytes = ProblemBytes(solver, clauseLength);
+    TLearnCounter counter(learnt, stopper.OwnBytes);
     solver.connect_terminator(&stopper);
     solver.connect_learner(&counter);
-    int answer = 0;
-    for (;;) {
-        std::int64_t slice = limits.MemoryShare > 0 ? ConflictsPerLook : std::int64_t{1} << 30;
-        if (limits.MaxConflicts > 0) {
-            const std::int64_t left = limits.MaxConflicts - static_cast<std::int64_t>(learnt);
-            if (left <= 0)
-                break;
-            slice = std::min(slice, left);
-        }
-        solver.limit("conflicts", static_cast<int>(slice));
-        answer = solver.solve();
-        if (answer != 0 || stopper.Stopped)
-            break;
-        if (limits.MemoryShare > 0 &&
-            ProblemBytes(solver, originalLength, counter.MeanLength(before)) > limits.MemoryShare) {
-            stopper.OverMemory = true;
-            break;
-        }
-    }
+    const int answer = solver.solve();
     solver.disconnect_terminator();
     solver.disconnect_learner();
     return answer;

@@ -21,6 +21,9 @@ public:
     // While a problem is posed, between clauses: terminate(), or its problem
     // has outgrown the search's share of memory already.
     bool Posing(const CaDiCaL::Solver& solver, double clauseLength);
+    // The bytes of the search's own problem, as posed and as learnt clauses
+    // add to it, none counted as deleted.
+    std::size_t OwnBytes = 0;
     bool OverMemory = false;  // gave up because of memory
     bool Stopped = false;     // told to stop, out of time or over the memory bound
 
@@ -30,14 +33,14 @@ private:
     std::chrono::steady_clock::time_point NextLook{};
 };
 
-// Bytes a problem holds in CaDiCaL, from its counts of variables and clauses
-// and the mean length of each kind, measured against the process's growth.
-std::size_t ProblemBytes(const CaDiCaL::Solver& solver, double originalLength, double learntLength);
+// Bytes a problem posed to CaDiCaL holds, from its counts of variables and
+// clauses and the mean length of its clauses. Not while it solves.
+std::size_t ProblemBytes(const CaDiCaL::Solver& solver, double clauseLength);
 
 // Solves the problem posed to `solver` within the limits, counting its
-// conflicts into `learnt`: CaDiCaL's answer, or 0 when stopped or out of
-// its limits. `originalLength`: the mean length of the problem's clauses.
-int SolveWithin(CaDiCaL::Solver& solver, TSatStopper& stopper, const TSatLimits& limits, double originalLength,
+// conflicts into `learnt`: CaDiCaL's answer, or 0 when stopped or out of its
+// limits. `clauseLength`: the mean length of the problem's clauses.
+int SolveWithin(CaDiCaL::Solver& solver, TSatStopper& stopper, const TSatLimits& limits, double clauseLength,
                 std::uint64_t& learnt);
 
 // CaDiCaL's answers.
