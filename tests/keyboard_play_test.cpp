@@ -16,6 +16,7 @@
 #include <QImage>
 #include <QPainter>
 #include <QPushButton>
+#include <QApplication>
 #include <QTest>
 #include <QTimer>
 
@@ -313,19 +314,31 @@ TEST(KeyboardMonkeyTest, RandomKeysKeepTheTableAndTheGameInAgreement)
     TForm1TestAccess::Seed(table.Form, 24);
     table.Form.SetRegularSort(RegularSort::On);
     table.Form.DealAndShow();
-    int wins = 0;
+    int wins = 0, deals = 0;
     table.Form.ShowCongratulation = [&] {
         ++wins;
         QTimer::singleShot(0, &table.Box, [&] { table.Box.OKbutton->click(); });
         table.Box.ShowCongratulationUse();
     };
-    const Qt::Key keys[] = {Qt::Key_Up,    Qt::Key_Down,   Qt::Key_Left,      Qt::Key_Right, Qt::Key_Tab,
-                            Qt::Key_Backtab, Qt::Key_Space, Qt::Key_Return, Qt::Key_Enter,  Qt::Key_Escape,
-                            Qt::Key_F,     Qt::Key_F,      Qt::Key_F,         Qt::Key_Backspace, Qt::Key_A};
+    // Every key of play, the quick key and Tab more often than the others so
+    // that games are won now and then; and a key that means nothing here.
+    const Qt::Key keys[] = {Qt::Key_Up,    Qt::Key_Down,  Qt::Key_Left,   Qt::Key_Right,  Qt::Key_Tab,
+                            Qt::Key_Tab,   Qt::Key_Tab,   Qt::Key_Backtab, Qt::Key_Space, Qt::Key_Return,
+                            Qt::Key_Enter, Qt::Key_Escape, Qt::Key_F,     Qt::Key_F,      Qt::Key_F,
+                            Qt::Key_F,     Qt::Key_F,     Qt::Key_F,      Qt::Key_Backspace, Qt::Key_A};
     std::mt19937 random(20270103);
     for (int step = 0; step < Steps; ++step) {
         const Qt::Key key = keys[random() % std::size(keys)];
-        QTest::keyClick(table.Window, key);
+        if (random() % 80 == 0) {
+            // Now and then Game > New by its accelerators, so that many games are dealt.
+            QTest::keyClick(table.Window, Qt::Key_G, Qt::AltModifier);
+            QWidget* menu = QApplication::activePopupWidget();
+            ASSERT_NE(menu, nullptr) << "Alt+G opened no menu";
+            QTest::keyClick(menu, Qt::Key_N);
+            ++deals;
+        } else {
+            QTest::keyClick(table.Window, key);
+        }
         const std::optional<int> held = table.Play().HeldPlace();
         const std::optional<std::string> card =
             held ? std::optional(table.Title().mid(13).toStdString()) : std::nullopt;
@@ -338,6 +351,8 @@ TEST(KeyboardMonkeyTest, RandomKeysKeepTheTableAndTheGameInAgreement)
             ASSERT_EQ(*card, CardText(game, pile.Top())) << "the title names another card than the held one";
         }
     }
+    RecordProperty("games_won", wins);
+    RecordProperty("games_dealt_from_the_menu", deals);
     EXPECT_GT(wins, 1) << "random keys won too few games to have tried the win";
 }
 
