@@ -6,6 +6,7 @@
 #include "menu_commands.h"
 #include "outside_destroy.h"
 #include "single_instance.h"
+#include "solver_hint.h"
 
 #include <QApplication>
 
@@ -88,6 +89,8 @@ int main(int, char**)
     TAboutBox aboutBox(&form);
     form.ShowCongratulation = [&aboutBox] { aboutBox.ShowCongratulationUse(); };
     TMenuCommands commands(form, aboutBox);
+    // Looks for the solver tool at the first H or D, and runs it only then.
+    TSolverHint hint(form);
     // Without its window the game could not be seen again, yet would hold the lock.
     TWatchDestroyedFromOutside endWithWindow(form, [] { QCoreApplication::quit(); });
     // Without its window the dialog would keep the main window disabled for good.

@@ -124,10 +124,7 @@ void TForm1::cardDragDrop(QObject* Sender, QObject* Source, int, int)
     const int f = target->Tag;
     if (!CardStillHeld() || !CanMoveToFoundation(State.Game, source, f))
         return;
-    const bool won = MoveToFoundation(State, source, f);
-    ShowMoveToFoundation(source, f);
-    if (won)
-        Congratulate();
+    PlayAsDrop(TMove{static_cast<TByte>(source), FoundationCode(f)});
 }
 
 void TForm1::suteDragDrop(QObject* Sender, QObject* Source, int, int)
@@ -135,9 +132,31 @@ void TForm1::suteDragDrop(QObject* Sender, QObject* Source, int, int)
     const TTableLabel* target = Label(Sender);
     if (Source != StockLabel || !target || !CardStillHeld())
         return;
-    const int d = target->Tag;
-    MoveStockToDiscard(State, d);
-    ShowStockToDiscard(d);
+    PlayAsDrop(TMove::StockToDiscard(target->Tag));
+}
+
+void TForm1::PlayAsDrop(TMove move)
+{
+    assert(IsLegalMove(State.Game, CurrentRuleType(), move));
+    if (move.ToDiscard()) {
+        MoveStockToDiscard(State, move.Target);
+        ShowStockToDiscard(move.Target);
+        return;
+    }
+    const bool won = MoveToFoundation(State, move.Source, move.Foundation());
+    ShowMoveToFoundation(move.Source, move.Foundation());
+    if (won)
+        Congratulate();
+}
+
+QWidget* TForm1::Cell(int moveCode) const
+{
+    if (IsDiscardCode(moveCode))
+        return DiscardLabels[moveCode];
+    if (IsFoundationCode(moveCode))
+        return FoundationLabels[moveCode - StockCode];
+    assert(moveCode == StockCode);
+    return StockLabel;
 }
 
 void TForm1::CardEndDrag(QObject*, QObject*, int, int) { ShowTitle(); }

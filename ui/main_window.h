@@ -49,6 +49,21 @@ public:
     // Shows the congratulation modally; set by the application.
     std::function<void()> ShowCongratulation;
 
+    // The game as it stands, for what plays beside the mouse (the solver's hint).
+    const TGameState& GameState() const { return State; }
+    // A legal move made as the drop of the same card makes it: the engine, the
+    // refresh, and after a win the congratulation and the next deal.
+    void PlayAsDrop(TMove move);
+    // The cell of a move code: a discard row 1-4, the stock 5, a foundation 6-9.
+    QWidget* Cell(int moveCode) const;
+    // The title as it reads between gestures.
+    void ShowTitle();
+
+signals:
+    // After every refresh that follows a change of the game: a move, an undo,
+    // a new deal or a restart.
+    void GameShown();
+
 private:
     // The widget tests' read-only view of the game and their hooks for setting
     // up a position; a friend, so the application's code cannot reach either.
@@ -74,7 +89,6 @@ private:
     TStdRandom Random;
 
     // What the table shows after each change of the game (table_texts.cpp).
-    void ShowTitle();
     void ShowStartOfGame();
     void ShowStockToDiscard(int d);
     void ShowMoveToFoundation(int source, int f);

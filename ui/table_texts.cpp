@@ -100,6 +100,7 @@ void TForm1::ShowStartOfGame()
     if (HintBoxOn())
         RefreshHintBox();
     ShowUndoState();
+    emit GameShown();
 }
 
 // The stock count, and the stock's card or its hiding once the stock is empty.
@@ -119,6 +120,7 @@ void TForm1::ShowStockToDiscard(int d)
     ShowStockCountAndCard();
     ShowUndoState();
     RefreshInfo();
+    emit GameShown();
 }
 
 void TForm1::ShowMoveToFoundation(int source, int f)
@@ -137,6 +139,7 @@ void TForm1::ShowMoveToFoundation(int source, int f)
     ShowUndoState();
     if (HintBoxOn())
         RefreshHintBox();
+    emit GameShown();
 }
 
 void TForm1::ShowUndo(int source, int target)
@@ -161,4 +164,5 @@ void TForm1::ShowUndo(int source, int target)
         StockLabel->setText(QString::fromStdString(CardText(game, game.Stock.Top())));
     ShowUndoState();
     RefreshInfo();
+    emit GameShown();
 }
