@@ -5,6 +5,7 @@
 #include "engine_fixture.h"
 #include "solver.h"
 #include "solver_hint.h"
+#include "table_accessibility.h"
 #include "table_check.h"
 #include "widget_fixture.h"
 #include "window_test_access.h"
@@ -149,18 +150,19 @@ protected:
     const TGameState& State() const { return TForm1TestAccess::State(Form); }
     QString Title() const { return Form.windowTitle(); }
     QString NormalTitle() const { return "Sumaro for Win 1.31 /Max=" + QString::number(State().Game.MaxNumber); }
-    QWidget* Outline(int k) const
-    {
-        const QList<QWidget*> outlines = Form.findChildren<QWidget*>("SolverOutline");
-        return k < outlines.size() ? outlines[k] : nullptr;
-    }
+    // Whether the hint's rings stand around the cell, without covering it.
     bool Framed(QWidget* cell) const
     {
-        for (int k = 0; k < 2; ++k)
-            if (QWidget* outline = Outline(k); outline && !outline->isHidden() &&
-                                               outline->geometry().contains(cell->geometry()) &&
-                                               !cell->geometry().contains(outline->geometry()))
+        for (QWidget* layer : Form.findChildren<QWidget*>("CellFrames")) {
+            if (layer->isHidden())
+                continue;
+            const QImage image = layer->grab().toImage();
+            const QRect ring = cell->geometry().adjusted(-1, -1, 0, 0);
+            const QPoint inside = cell->geometry().center();
+            if (image.pixelColor(ring.topLeft()).alpha() > 0 && image.pixelColor(ring.bottomRight() + QPoint(1, 1)).alpha() > 0 &&
+                image.pixelColor(inside).alpha() == 0)
                 return true;
+        }
         return false;
     }
 
@@ -183,7 +185,7 @@ TEST_F(SolverHintTest, AWinningMoveIsNamedAndOutlinedUntilTheNextMove)
     const QString expected = "Hint: " + QString::fromStdString(MoveText(deal.Game, first));
     EXPECT_EQ(Answer(), expected);
     EXPECT_EQ(Title(), expected);
-    EXPECT_EQ(Form.accessibleDescription(), expected) << "not told to assistive technology";
+    EXPECT_EQ(LastAnnouncement(), expected) << "not told to assistive technology";
     EXPECT_TRUE(Framed(Form.Cell(first.Source))) << "the source is not outlined";
     EXPECT_TRUE(Framed(Form.Cell(first.Target))) << "the target is not outlined";
     // The tool got the position as one argument, with its limits.

@@ -1,42 +1,15 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "solver_hint.h"
 
+#include "cell_frame.h"
 #include "main_window.h"
+#include "table_accessibility.h"
 
-#include <QAccessible>
 #include <QApplication>
 #include <QKeyEvent>
-#include <QPainter>
 #include <QTimer>
 
 #include <cstring>
-
-// A frame drawn just outside a cell, so that it never covers the card's
-// number; its colour is fixed, as the table's are, whatever the desktop's style.
-class TCellOutline : public QWidget {
-public:
-    explicit TCellOutline(QWidget* parent) : QWidget(parent)
-    {
-        setObjectName("SolverOutline");
-        setAttribute(Qt::WA_TransparentForMouseEvents);
-        setAttribute(Qt::WA_NoSystemBackground);
-        hide();
-    }
-    void Around(QWidget* cell)
-    {
-        setParent(cell->parentWidget());
-        setGeometry(cell->geometry().adjusted(-Width, -Width, Width, Width));
-        // Only the frame's edge: the cell inside stays as it is drawn.
-        setMask(QRegion(rect()).subtracted(QRegion(rect().adjusted(Width, Width, -Width, -Width))));
-        raise();
-        show();
-    }
-
-    static constexpr int Width = 2;
-
-protected:
-    void paintEvent(QPaintEvent*) override { QPainter(this).fillRect(rect(), QColor(200, 0, 0)); }
-};
 
 namespace {
 
@@ -176,12 +149,10 @@ void TSolverHint::ShowHintMove(TMove move)
 {
     Show("Hint: " + QString::fromStdString(MoveText(Form.GameState().Game, move)));
     // Made at the first hint, so that a player who never asks finds the table as it was.
-    if (!SourceOutline) {
-        SourceOutline = new TCellOutline(Form.Cell(StockCode)->parentWidget());
-        TargetOutline = new TCellOutline(Form.Cell(StockCode)->parentWidget());
-    }
-    SourceOutline->Around(Form.Cell(move.Source));
-    TargetOutline->Around(Form.Cell(move.Target));
+    if (!Outlines)
+        Outlines = new TCellFrames(Form.Cell(StockCode)->parentWidget());
+    // The keyboard's two rings: the source red as a held card's, the target black as the cursor's.
+    Outlines->Show(Form.Cell(move.Target)->geometry(), Form.Cell(move.Source)->geometry());
 }
 
 void TSolverHint::DemoStep()
@@ -245,20 +216,17 @@ void TSolverHint::Show(const QString& text)
 
 void TSolverHint::Announce(const QString& text)
 {
-    Form.setAccessibleDescription(text);
+    AnnounceToAssistiveTechnology(Form, text);
 }
 
 void TSolverHint::Clear()
 {
-    if (SourceOutline) {
-        SourceOutline->hide();
-        TargetOutline->hide();
-    }
+    if (Outlines)
+        Outlines->Show(QRect(), QRect());
     WatchInput(DemoRunning() || Question == TQuestion::Demo);
     if (Shown.isEmpty())
         return;
     Shown.clear();
-    Form.setAccessibleDescription(QString());
     Form.ShowTitle();
 }
 

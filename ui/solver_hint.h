@@ -12,7 +12,7 @@
 #include <vector>
 
 class QTimer;
-class TCellOutline;
+class TCellFrames;
 class TForm1;
 
 class TSolverHint : public QObject {
@@ -41,8 +41,7 @@ private:
     TQuestion Question = TQuestion::None;
     TGameState Asked{};  // the position the open question is about
     QString Shown;
-    TCellOutline* SourceOutline = nullptr;
-    TCellOutline* TargetOutline = nullptr;
+    TCellFrames* Outlines = nullptr;  // the hinted move's source and target
     // The rest of the demo's winning line, and where it has got to.
     std::vector<TMove> Line;
     std::size_t Next = 0;
