@@ -6,7 +6,7 @@
 #include "engine.h"
 #include "solver.h"
 #include "version.h"
-#include "x11_session.h"
+#include "game_x11_fixture.h"
 
 #include <QDir>
 #include <QFile>
@@ -17,26 +17,22 @@
 
 #include <csignal>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
-// Last: Xlib's macros would clash with the names above.
-#include <X11/Xlib.h>
 
 namespace {
 
 constexpr int Timeout = PatienceMs;
-const std::string Dragging = "Now dragging ";
-const std::string DialogTitle = "Sumaro for Win DIALOG";
 const std::string Asking = "Hint: asking the solver...";
 
-QRect Foundation(int f) { return {8, 6 + 34 * (f - 1), 24, 20}; }
-QRect Row(int d) { return {48, 6 + 34 * (d - 1), 337, 20}; }
-const QRect Stock{48, 142, 24, 20};
-QRect Cell(int code) { return code == StockCode ? Stock : IsDiscardCode(code) ? Row(code) : Foundation(code - 5); }
-
-std::string NormalTitle(int n) { return WindowTitle(n); }
+QRect Cell(int code)
+{
+    return code == StockCode ? Place::Stock : IsDiscardCode(code) ? Place::Row(code) : Place::Foundation(code - 5);
+}
+using Place::Row;
 
 bool Alive(pid_t pid) { return pid > 0 && ::kill(pid, 0) == 0; }
 
@@ -44,12 +40,15 @@ bool Alive(pid_t pid) { return pid > 0 && ::kill(pid, 0) == 0; }
 // files next to it, and it notes each question's arguments and process id.
 class TToolFolder {
 public:
-    enum class TKind { Wrapper, StandIn, Nothing };
+    // Wrapper: the built tool, each question noted; Oracle: a stand-in that the
+    // test answers with the solver's own answer; StandIn: one it answers as it
+    // likes, or never; Nothing: no tool at all.
+    enum class TKind { Wrapper, Oracle, StandIn, Nothing };
 
-    explicit TToolFolder(TKind kind)
+    TToolFolder(TKind kind, const std::string& builtGame)
     {
         const std::string game = Path("sumwin");
-        std::filesystem::copy_file(SUMWIN_PROGRAM, game);
+        std::filesystem::copy_file(builtGame, game);
         if (kind == TKind::Nothing)
             return;
         Write("sumwin-solve",
@@ -115,83 +114,87 @@ private:
     QTemporaryDir Dir;
 };
 
-class HintX11Test : public ::testing::Test {
+class HintX11Test : public GameX11Test {
 protected:
     void Start(TToolFolder::TKind kind)
     {
-        Tools = std::make_unique<TToolFolder>(kind);
-        Game = std::make_unique<TProgram>(Server, Tools->Game(), std::vector<std::string>{Server.NoSessionBus()});
-        Window = X.WaitForWindow(Game->Pid());
-        ASSERT_NE(Window, 0u) << Game->Output();
-        Client = ClientOrigin(X.Geometry(Window));
-        ASSERT_TRUE(WaitUntil([&] { return Pixel(Row(1).center()) == qRgb(255, 255, 0); }, Timeout));
-        // What a window manager does for a new window: the keyboard goes to it.
-        Focus();
+        Tools = std::make_unique<TToolFolder>(kind, BuiltGame);
+        Kind = kind;
+        Served = 0;
+        GameProgram = Tools->Game();
+        ASSERT_NO_FATAL_FAILURE(StartGame());
+        ASSERT_TRUE(WaitForTable());
+        ASSERT_NO_FATAL_FAILURE(Focus());
+    }
+    // Without a window manager only a click makes the window active and gives it the keys.
+    void Focus()
+    {
+        const QPoint background = At(Place::Background);
+        X.Click(background.x(), background.y());
+        ASSERT_TRUE(WaitUntil([&] { return X.FocusedWindow() == Main; }, Timeout)) << "the window has no keyboard";
     }
 
-    std::string Title() { return X.TextProperty(Window, "WM_NAME"); }
-    bool TitleIs(const std::string& title) { return WaitUntil([&] { return Title() == title; }, Timeout); }
+    // Waits as WaitUntil does, answering the oracle's questions meanwhile.
+    bool Until(const std::function<bool()>& cond, int timeoutMs = Timeout)
+    {
+        return WaitUntil(
+            [&] {
+                Serve();
+                return cond();
+            },
+            timeoutMs);
+    }
+    void Serve()
+    {
+        if (Kind != TToolFolder::TKind::Oracle)
+            return;
+        for (; Served < Tools->Asked() && !Tools->Read("pid." + std::to_string(Served + 1)).empty(); ++Served)
+            Tools->AnswerFromSolver(Served + 1);
+    }
+    bool TitleIs(const std::string& title) { return Until([&] { return Title() == title; }); }
     // The title once the question is answered.
     std::string Answered(const std::string& prefix)
     {
         std::string title;
-        WaitUntil([&] { return (title = Title()).rfind(prefix, 0) == 0 && title.find("asking") == std::string::npos; },
-                  Timeout);
+        if (!Until([&] { return (title = Title()).rfind(prefix, 0) == 0 && title.find("asking") == std::string::npos; }))
+            SaveCapture(X.Grab(QRect(0, 0, 1024, 768)), "hint-unanswered");
         return title;
     }
-    QRgb Pixel(QPoint point) { return X.Grab(QRect(Client + point, QSize(1, 1))).pixel(0, 0); }
-    QPoint At(QRect place) const { return Client + place.center(); }
-    unsigned long Dialog()
+    unsigned long Dialog() { return WindowTitled(DialogTitle); }
+    // The Rule menu opened with the mouse, its items chosen by their letters:
+    // after Alt and a letter the menu bar would go on taking letters, H among them.
+    void Rule(std::initializer_list<const char*> letters)
     {
-        for (unsigned long w : X.WindowsOf(Game->Pid()))
-            if (X.TextProperty(w, "WM_NAME") == DialogTitle)
-                return w;
-        return 0;
-    }
-    void Menu(const char* menu, std::initializer_list<const char*> items)
-    {
-        X.KeyDown("Alt_L");
-        X.Tap(menu);
-        X.KeyUp("Alt_L");
-        ASSERT_TRUE(WaitUntil([&] { return X.WindowsOf(Game->Pid(), true, true).size() > 1; }, Timeout));
-        for (const char* item : items)
-            X.Tap(item);
-    }
-    // Without a window manager the keyboard does not come back by itself after a dialog.
-    void Focus()
-    {
-        Display* display = XOpenDisplay(Server.Display().c_str());
-        ASSERT_NE(display, nullptr);
-        XSetInputFocus(display, Window, RevertToParent, CurrentTime);
-        XCloseDisplay(display);
-        ASSERT_TRUE(WaitUntil([&] { return X.FocusedWindow() == Window; }, Timeout));
+        const QRect bar(Outer.left(), Outer.top(), Outer.width(), Client.y() - Outer.top());
+        X.Click(bar.left() + 73, bar.center().y());
+        ASSERT_TRUE(WaitUntil([&] { return PopupShown(); }, Timeout)) << "the Rule menu did not open";
+        for (const char* letter : letters)
+            X.Tap(letter);
     }
     void SetMaxNumber(std::initializer_list<const char*> keys, int n)
     {
-        Menu("r", {"m"});
+        ASSERT_NO_FATAL_FAILURE(Rule({"m"}));
         ASSERT_TRUE(WaitUntil([&] { return Dialog() != 0 && X.FocusedWindow() == Dialog(); }, Timeout));
         for (const char* key : keys)
             X.Tap(key);
         ASSERT_TRUE(TitleIs(NormalTitle(n)));
         ASSERT_TRUE(WaitUntil([&] { return Dialog() == 0; }, Timeout));
-        Focus();
+        ASSERT_NO_FATAL_FAILURE(Focus());
     }
     void RegularSort()
     {
-        Menu("r", {"s"});
-        ASSERT_TRUE(WaitUntil([&] { return X.WindowsOf(Game->Pid(), true, true).size() == 1; }, Timeout));
+        ASSERT_NO_FATAL_FAILURE(Rule({"s"}));
+        ASSERT_TRUE(WaitUntil([&] { return !PopupShown(); }, Timeout));
     }
     // A drag with the real pointer from one cell to another, to its end.
     void Drag(int from, int to)
     {
-        const QPoint source = At(Cell(from)), target = At(Cell(to));
-        X.MoveTo(source.x(), source.y());
-        X.Press(1);
-        ASSERT_TRUE(WaitUntil([&] { return Title().rfind(Dragging, 0) == 0; }, Timeout)) << Title();
+        ASSERT_GT(PressCard(At(Cell(from))), 0) << Title();
+        const QPoint target = At(Cell(to));
         X.MoveTo(target.x() + 3, target.y());
         X.MoveTo(target.x(), target.y());
         X.Release(1);
-        ASSERT_TRUE(WaitUntil([&] { return Title().rfind(Dragging, 0) != 0 || Dialog() != 0; }, Timeout));
+        ASSERT_TRUE(WaitUntil([&] { return Title().rfind(DraggingTitle, 0) != 0 || Dialog() != 0; }, Timeout));
     }
     void CloseCongratulation()
     {
@@ -203,28 +206,30 @@ protected:
         ASSERT_TRUE(closed) << "the congratulation did not close";
     }
     // Whether the outline ring just outside a cell is drawn.
-    bool Outlined(QRect cell) { return Pixel(cell.topLeft() - QPoint(1, 1)) != Pixel(cell.topLeft() - QPoint(6, 6)); }
+    bool Outlined(QRect cell)
+    {
+        return WaitUntil([&] { return Pixel(cell.topLeft() - QPoint(1, 1)) != Pixel(cell.topLeft() - QPoint(6, 6)); },
+                         Timeout);
+    }
 
-    TXvfb Server;
-    TX11 X{Server.Display()};
+    const std::string BuiltGame = GameProgram;
     std::unique_ptr<TToolFolder> Tools;
-    std::unique_ptr<TProgram> Game;
-    unsigned long Window = 0;
-    QPoint Client;
+    TToolFolder::TKind Kind = TToolFolder::TKind::Nothing;
+    int Served = 0;  // the oracle's questions answered
 };
 
 // Hint after hint from the built solver, each move checked against the
 // position the game gave it and played with the pointer, to the win.
 TEST_F(HintX11Test, HintAfterHintWinsAFreshDealOfEachRuleType)
 {
-    Start(TToolFolder::TKind::Wrapper);
+    Start(TToolFolder::TKind::Oracle);
     // Regular Sort, so that each deal can be won.
     RegularSort();
     for (const RuleType rule : {RuleType::Standard, RuleType::Chojin}) {
         SCOPED_TRACE(rule == RuleType::Chojin ? "chojin" : "standard");
         if (rule == RuleType::Chojin) {
-            Focus();
-            Menu("r", {"t", "c"});
+            ASSERT_NO_FATAL_FAILURE(Rule({"t", "c"}));
+            ASSERT_TRUE(WaitUntil([&] { return !PopupShown(); }, Timeout));
             ASSERT_TRUE(WaitUntil([&] { return Pixel(Row(4).center()) == qRgb(192, 192, 192); }, Timeout));
         }
         ASSERT_TRUE(TitleIs(NormalTitle(13)));
@@ -241,6 +246,7 @@ TEST_F(HintX11Test, HintAfterHintWinsAFreshDealOfEachRuleType)
             if (hints == 0) {
                 EXPECT_TRUE(Outlined(Cell(move->Source))) << "the source is not outlined";
                 EXPECT_TRUE(Outlined(Cell(move->Target))) << "the target is not outlined";
+                SaveCapture(SettledShot(Place::Table), rule == RuleType::Chojin ? "hint-chojin" : "hint", 3);
             }
             Drag(move->Source, move->Target);
         }
@@ -251,7 +257,7 @@ TEST_F(HintX11Test, HintAfterHintWinsAFreshDealOfEachRuleType)
 
 TEST_F(HintX11Test, AShuffledNineDealIsLostAndSaysSo)
 {
-    Start(TToolFolder::TKind::Wrapper);
+    Start(TToolFolder::TKind::Oracle);
     SetMaxNumber({"Tab", "Left", "Left", "Return"}, 9);
     X.Tap("h");
     EXPECT_EQ(Answered("Hint: "), "Hint: no sequence of moves wins from here");
@@ -266,24 +272,23 @@ TEST_F(HintX11Test, AShuffledNineDealIsLostAndSaysSo)
 
 TEST_F(HintX11Test, TheDemoWinsADealAndAKeyStopsItMidWay)
 {
-    Start(TToolFolder::TKind::Wrapper);
+    Start(TToolFolder::TKind::Oracle);
     SetMaxNumber({"Tab", "Home", "Return"}, 5);
     RegularSort();  // a deal that can be won
     X.Tap("d");
-    ASSERT_TRUE(WaitUntil([&] { return Dialog() != 0; }, 4 * Timeout)) << Title();
+    ASSERT_TRUE(Until([&] { return Dialog() != 0; }, 4 * Timeout)) << Title();
     CloseCongratulation();
     ASSERT_TRUE(TitleIs(NormalTitle(5)));
     Focus();
 
     // Stopped by a key after a few moves: nothing moves after it.
     X.Tap("d");
-    ASSERT_TRUE(WaitUntil([&] { return Title().rfind("Demo: ", 0) == 0 && Title().find(" to ") != std::string::npos; },
-                          Timeout));
+    ASSERT_TRUE(Until([&] { return Title().rfind("Demo: ", 0) == 0 && Title().find(" to ") != std::string::npos; }));
     X.Tap("x");
     ASSERT_TRUE(TitleIs(NormalTitle(5)));
-    const QImage stopped = X.SettledGrab(QRect(Client, QSize(ClientWidth, ClientHeight)));
+    const QImage stopped = SettledShot(Place::Table);
     WaitUntil([] { return false; }, 1500);
-    EXPECT_EQ(X.Grab(QRect(Client, QSize(ClientWidth, ClientHeight))), stopped) << "the demo went on";
+    EXPECT_EQ(Shot(Place::Table), stopped) << "the demo went on";
     EXPECT_EQ(Dialog(), 0u);
 }
 
@@ -294,10 +299,10 @@ TEST_F(HintX11Test, TheTablePlaysOnWhileTheToolThinksAndAMoveDropsItsAnswer)
     X.Tap("h");
     ASSERT_TRUE(TitleIs(Asking));
     ASSERT_TRUE(WaitUntil([&] { return Alive(Tools->Child(1)); }, Timeout)) << "the tool was not started";
-    const QImage emptyRow = X.Grab(Row(1).translated(Client));
+    const QImage emptyRow = Shot(Row(1));
     Drag(StockCode, 1);
     EXPECT_TRUE(TitleIs(NormalTitle(13)));
-    EXPECT_TRUE(WaitUntil([&] { return X.Grab(Row(1).translated(Client)) != emptyRow; }, Timeout))
+    EXPECT_TRUE(WaitUntil([&] { return Shot(Row(1)) != emptyRow; }, Timeout))
         << "the drop was not shown while the tool ran";
     EXPECT_TRUE(WaitUntil([&] { return !Alive(Tools->Child(1)); }, Timeout)) << "the tool still runs after the move";
     // Its answer, had it come, would be for a position that is gone.
@@ -339,10 +344,10 @@ TEST_F(HintX11Test, NoChildOutlivesTheGame)
         ASSERT_TRUE(WaitUntil([&] { return Alive(Tools->Child(1)); }, Timeout));
         const pid_t child = Tools->Child(1);
         if (ending == 0)
-            X.RequestClose(Window);
+            X.RequestClose(Main);
         else
-            Game->Kill(ending);
-        EXPECT_TRUE(Game->WaitExit(Timeout).has_value()) << "the game did not end";
+            Game->Signal(ending);
+        EXPECT_TRUE(Game->Wait(std::chrono::milliseconds(Timeout)).has_value()) << "the game did not end";
         EXPECT_TRUE(WaitUntil([&] { return !Alive(child) && ::kill(-child, 0) != 0; }, 5000))
             << "the tool outlived the game";
     }
@@ -350,14 +355,13 @@ TEST_F(HintX11Test, NoChildOutlivesTheGame)
 
 TEST_F(HintX11Test, NoChildOutlivesAGameClosedDuringADemo)
 {
-    Start(TToolFolder::TKind::Wrapper);
+    Start(TToolFolder::TKind::Oracle);
     RegularSort();
     X.Tap("d");
-    ASSERT_TRUE(WaitUntil([&] { return Title().rfind("Demo: ", 0) == 0 && Title().find(" to ") != std::string::npos; },
-                          Timeout));
+    ASSERT_TRUE(Until([&] { return Title().rfind("Demo: ", 0) == 0 && Title().find(" to ") != std::string::npos; }));
     const pid_t child = Tools->Child(Tools->Asked());
-    X.RequestClose(Window);
-    EXPECT_TRUE(Game->WaitExit(Timeout).has_value()) << "the game did not end during its demo";
+    X.RequestClose(Main);
+    EXPECT_TRUE(Game->Wait(std::chrono::milliseconds(Timeout)).has_value()) << "the game did not end during its demo";
     EXPECT_TRUE(WaitUntil([&] { return !Alive(child); }, 5000));
 }
 
