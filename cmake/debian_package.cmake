@@ -12,7 +12,8 @@ the cards 1, 2, 3 and 4 and each is built in its own step modulo the max
 number. Only the top card of the face-up stock can be played, onto a
 foundation that needs it or onto one of the discard piles. Played with the
 mouse; a Back button takes back the last move. The package also holds
-sumwin-solve, which decides exactly whether a deal can be won.")
+sumwin-solve, which decides exactly whether a deal or a game in progress can
+be won; the game asks it for a hint or a demo (keys H and D).")
 # No person is named; the reserved .invalid domain makes plain that the
 # address reaches nobody.
 set(CPACK_PACKAGE_CONTACT "Sumaro developers <noreply@sumwin.invalid>")

@@ -131,6 +131,10 @@ std::string Repeat(const std::string& faces, int times)
 
 // A stock of the right cards for N = 5 in a plain order: three each of 1-4, four 5s.
 const std::string Stock5 = Repeat("1 2 3 4 5", 3) + "5";
+// A game in progress for N = 5, as the game writes it.
+const std::string Position5 = "max: 5; rules: standard; foundation 1: 1 2; foundation 2: 2; foundation 3: 3; "
+                              "foundation 4: 4; discard 1: 5 3; discard 2:; discard 3: 4; discard 4:; "
+                              "stock: 1 1 1 2 2 3 3 4 4 5 5 5";
 
 struct TBadInput {
     const char* name;
@@ -183,11 +187,29 @@ INSTANTIATE_TEST_SUITE_P(
         TBadInput{"TimeLimitNotANumber", {"--seed", "1", "--time-limit", "1e3"},
                   "--time-limit must be a number of seconds from 0 to 86400, not '1e3'"},
         TBadInput{"NeitherSeedNorStock", {"--max", "13"},
-                  "give --seed S to deal games or --stock \"...\" to solve one (see --help)"},
+                  "give --seed S to deal games, --stock \"...\" or --position \"...\" to solve one (see --help)"},
         TBadInput{"SeedAndStock", {"--seed", "1", "--max", "5", "--stock", Stock5},
                   "--seed and --stock cannot be used together"},
         TBadInput{"RegularWithStock", {"--max", "5", "--regular", "--stock", Stock5},
                   "--regular applies to dealt games only, not to --stock"},
+        TBadInput{"SeedAndPosition", {"--seed", "1", "--position", Position5},
+                  "--seed and --position cannot be used together"},
+        TBadInput{"StockAndPosition", {"--max", "5", "--stock", Stock5, "--position", Position5},
+                  "--stock and --position cannot be used together"},
+        TBadInput{"MaxWithPosition", {"--max", "5", "--position", Position5},
+                  "--max does not apply to --position, whose text gives the max number and the rule type"},
+        TBadInput{"ChojinWithPosition", {"--chojin", "--position", Position5},
+                  "--chojin does not apply to --position, whose text gives the max number and the rule type"},
+        TBadInput{"FormatWithPosition", {"--format", "jsonl", "--position", Position5},
+                  "--format applies to --seed only, not to --position"},
+        TBadInput{"RegularWithPosition", {"--regular", "--position", Position5},
+                  "--regular applies to dealt games only, not to --position"},
+        TBadInput{"PositionCutShort", {"--position", "max: 5; rules: standard"},
+                  "--position: the position ends after rules, before foundation 1"},
+        TBadInput{"PositionOutOfStep", {"--position", Position5.substr(0, Position5.find("foundation 2: 2")) +
+                                                          "foundation 2: 2 3" +
+                                                          Position5.substr(Position5.find("; foundation 3"))},
+                  "--position: foundation 2 is out of step: its card 2 is 3, where it takes 4"},
         TBadInput{"StockTooShort", {"--max", "5", "--stock", "1 2 3"},
                   "--stock holds 3 cards; a deal for max number 5 holds 16"},
         TBadInput{"StockTooLong", {"--max", "5", "--stock", Stock5 + " 5"},
@@ -230,7 +252,7 @@ TEST(SolveToolTest, HelpDescribesEveryOption)
 {
     const TRunResult run = RunTool({"--help"});
     EXPECT_EQ(run.Status, TExitStatus::Exited(0));
-    for (const char* option : {"--max", "--chojin", "--regular", "--seed", "--deals", "--stock", "--time-limit",
+    for (const char* option : {"--max", "--chojin", "--regular", "--seed", "--deals", "--stock", "--position", "--time-limit",
                                "--node-limit", "--each", "--threads", "--jobs", "--first", "--format",
                                "--memory", "--cross-check", "--summarize", "--help"})
         EXPECT_NE(run.Out.find(option), std::string::npos) << option;
@@ -319,6 +341,79 @@ std::vector<std::string> With(std::vector<std::string> arguments, const std::vec
 {
     arguments.insert(arguments.end(), more.begin(), more.end());
     return arguments;
+}
+
+// The result line's word and positions, and the moves, without the time taken.
+std::string Untimed(const TRunResult& run)
+{
+    std::string kept;
+    for (const std::string& line : Lines(run.Out)) {
+        if (line.rfind("max number ", 0) == 0)
+            continue;
+        const std::size_t in = line.find(" in ");
+        const std::size_t searched = line.find(" (");
+        kept += (in != std::string::npos && searched != std::string::npos && in < searched
+                     ? line.substr(0, in) + line.substr(searched)
+                     : line) +
+                "\n";
+    }
+    return kept;
+}
+
+// A game in progress: the same answer as its stock gives at the start, and
+// from later positions moves that win from there, or the loss.
+TEST(SolveToolTest, GivenPositionSolvesAGameInProgress)
+{
+    for (const RuleType rule : {RuleType::Standard, RuleType::Chojin}) {
+        const bool chojin = rule == RuleType::Chojin;
+        SCOPED_TRACE(chojin ? "chojin" : "standard");
+        TStdRandom random(chojin ? 8 : 9);
+        TGameState state{};
+        SetMaxNumber(state.Game, 13);
+        NewDeal(state, RegularSort::On, rule, random);
+        std::vector<std::string> stock{"--stock", Faces(state.Game, state.Game.Stock)};
+        if (chojin)
+            stock.push_back("--chojin");
+        const TRunResult byStock = RunTool(With(stock, Exact));
+        const TRunResult byPosition = RunTool(With({"--position", PositionText(state.Game, rule)}, Exact));
+        ASSERT_EQ(byPosition.Status, TExitStatus::Exited(0)) << byPosition.Err;
+        EXPECT_EQ(Lines(byPosition.Out).at(0),
+                  std::string("max number 13, ") + (chojin ? "3 discard piles (Chojin)" : "4 discard piles") +
+                      ", given position");
+        EXPECT_EQ(Untimed(byPosition), Untimed(byStock));
+
+        // Some way into the game, off the winning line: whatever the tool
+        // answers, its moves replay from there to the win.
+        for (int m = 0; m < 12 && state.Game.Stock.Count > 0; ++m)
+            MoveStockToDiscard(state, m % PilesInPlay(rule) + 1);
+        const TRunResult later = RunTool(With({"--position", PositionText(state.Game, rule)}, Exact));
+        ASSERT_EQ(later.Status, TExitStatus::Exited(0)) << later.Err;
+        const std::vector<std::string> lines = Lines(later.Out);
+        ASSERT_GE(lines.size(), 2u);
+        if (lines[1].rfind("won in ", 0) == 0) {
+            TGameState replay = state;
+            TMoveOutcome outcome = TMoveOutcome::Played;
+            for (std::size_t k = 3; k < lines.size(); ++k) {
+                const std::optional<TMove> move = ParseMove(replay.Game, lines[k].substr(lines[k].find(". ") + 2));
+                ASSERT_TRUE(move) << lines[k];
+                outcome = PlayMove(replay, rule, *move);
+                ASSERT_NE(outcome, TMoveOutcome::Illegal) << lines[k];
+            }
+            EXPECT_EQ(outcome, TMoveOutcome::Won);
+        } else {
+            EXPECT_EQ(lines[1].substr(0, 8), "lost in ") << later.Out;
+        }
+    }
+    // A shuffled N = 9 game holds too few multiples of 3: lost, also in progress.
+    TStdRandom random(4);
+    TGameState state{};
+    SetMaxNumber(state.Game, 9);
+    NewDeal(state, RegularSort::Off, RuleType::Standard, random);
+    MoveStockToDiscard(state, 2);
+    const TRunResult lost = RunTool({"--position", PositionText(state.Game, RuleType::Standard)});
+    EXPECT_EQ(lost.Status, TExitStatus::Exited(0));
+    EXPECT_NE(lost.Out.find("\nlost in "), std::string::npos) << lost.Out;
+    EXPECT_NE(lost.Out.find("\nno sequence of moves wins this game\n"), std::string::npos) << lost.Out;
 }
 
 TEST(SolveToolTest, RangeSolvesThoseGamesOfTheWholeSample)

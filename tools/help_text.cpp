@@ -5,6 +5,7 @@
 const char* const HelpText = R"(Usage:
   sumwin-solve [--max N] [--chojin] [--regular] --seed S [--deals K] [options]
   sumwin-solve [--max N] [--chojin] --stock "5 9 3 ..." [options]
+  sumwin-solve --position "max: 13; rules: standard; ..." [options]
   sumwin-solve --summarize FILE...
 
 Decides exactly whether a game of Sumaro can be won: "lost" means that no
@@ -25,6 +26,15 @@ Deals:
   --stock "..."    solve this stock instead: face numbers from 1 to N, bottom card
                    first, separated by spaces or commas; it must hold the 4N - 4
                    cards of a deal for that max number
+  --position "..." solve this game in progress instead, as one line: the max
+                   number, the rule type, each foundation, each discard pile and
+                   the stock, every pile bottom card first (the stock as --stock
+                   takes it), for example
+                     max: 5; rules: chojin; foundation 1: 1 2; foundation 2: 2;
+                     foundation 3: 3; foundation 4: 4; discard 1: 5 3;
+                     discard 2:; discard 3: 4; discard 4:; stock: 1 1 1 ...
+                   It gives the max number and rule type, so --max and --chojin
+                   do not go with it; the game asks this for its hint
 
 Options:
   --time-limit T   seconds allowed for each game, a decimal number; 0 means no
@@ -74,8 +84,8 @@ Options:
                    seed's game, a win whose moves do not win it) is a fault
   --help           show this text
 
-Output: for --stock, and for --seed with a single deal, the result and the
-winning moves in the words a player follows, for example
+Output: for --stock and --position, and for --seed with a single deal, the
+result and the winning moves in the words a player follows, for example
   stock 7 to foundation 2
   stock 11 to discard 3
   discard 3 (11) to foundation 4

@@ -109,7 +109,7 @@ TRunResult<TArguments> ParseArguments(int argc, char** argv)
             {"--max", &maxText},         {"--seed", &seedText},         {"--deals", &dealsText},
             {"--time-limit", &timeText}, {"--jobs", &jobsText},         {"--node-limit", &nodesText},
             {"--threads", &threadsText}, {"--stock", &arguments.Stock}, {"--first", &firstText},
-            {"--format", &formatText},   {"--memory", &memoryText}};
+            {"--format", &formatText},   {"--memory", &memoryText},     {"--position", &arguments.Position}};
 
         bool* flag = nullptr;
         for (const auto& [option, seen] : flags)
@@ -196,24 +196,32 @@ TRunResult<TArguments> ParseArguments(int argc, char** argv)
         return Fail(std::move(*fault));
     if (memoryText)
         arguments.MemoryMiB = memory;
-    if (arguments.Seed && arguments.Stock)
-        return Fail(BadInput("--seed and --stock cannot be used together"));
-    if (!arguments.Seed && !arguments.Stock)
-        return Fail(BadInput("give --seed S to deal games or --stock \"...\" to solve one (see --help)"));
-    if (arguments.Stock) {
+    const int games = (arguments.Seed ? 1 : 0) + (arguments.Stock ? 1 : 0) + (arguments.Position ? 1 : 0);
+    if (games > 1)
+        return Fail(BadInput(std::string(arguments.Seed ? "--seed" : "--stock") + " and " +
+                             (arguments.Position ? "--position" : "--stock") + " cannot be used together"));
+    if (games == 0)
+        return Fail(BadInput("give --seed S to deal games, --stock \"...\" or --position \"...\" to solve one (see --help)"));
+    // A single game, given: the options of dealing do not apply.
+    if (arguments.Stock || arguments.Position) {
+        const std::string given = arguments.Stock ? "--stock" : "--position";
         if (arguments.Regular)
-            return Fail(BadInput("--regular applies to dealt games only, not to --stock"));
+            return Fail(BadInput("--regular applies to dealt games only, not to " + given));
         if (dealsText)
-            return Fail(BadInput("--deals applies to --seed only, not to --stock"));
+            return Fail(BadInput("--deals applies to --seed only, not to " + given));
         if (arguments.Each)
-            return Fail(BadInput("--each applies to --seed only, not to --stock"));
+            return Fail(BadInput("--each applies to --seed only, not to " + given));
         if (jobsText)
-            return Fail(BadInput("--jobs applies to --seed only, not to --stock"));
+            return Fail(BadInput("--jobs applies to --seed only, not to " + given));
         if (firstText)
-            return Fail(BadInput("--first applies to --seed only, not to --stock"));
+            return Fail(BadInput("--first applies to --seed only, not to " + given));
         if (formatText)
-            return Fail(BadInput("--format applies to --seed only, not to --stock"));
+            return Fail(BadInput("--format applies to --seed only, not to " + given));
     }
+    // The position names its own; a second source for them could only disagree.
+    if (arguments.Position && (maxText || arguments.Chojin))
+        return Fail(BadInput(std::string(maxText ? "--max" : "--chojin") +
+                             " does not apply to --position, whose text gives the max number and the rule type"));
     if (arguments.Each && arguments.Jsonl)
         return Fail(BadInput("--each and --format jsonl cannot be used together"));
     return arguments;
@@ -225,4 +233,12 @@ TRunResult<TGameState> StockGame(const std::string& text, int n)
     if (const std::optional<TStockError> error = DealFromText(state, n, text))
         return Fail(BadInput(StockErrorText(*error, "--stock")));
     return state;
+}
+
+TRunResult<TGivenPosition> PositionGame(const std::string& text)
+{
+    TResult<TGivenPosition> given = PositionFromText(text);
+    if (!given)
+        return Fail(BadInput("--position: " + given.Error()));
+    return std::move(given).Value();
 }

@@ -22,6 +22,7 @@ struct TArguments {
     std::optional<std::uint64_t> MemoryMiB;
     std::vector<std::string> Summarize;
     std::optional<std::string> Stock;
+    std::optional<std::string> Position;  // a game in progress, as docs/position-text.md writes it
     double TimeLimit = 10;
     int Jobs = 1;
     int Threads = 4;
@@ -35,3 +36,6 @@ TRunResult<TArguments> ParseArguments(int argc, char** argv);
 
 // The face numbers of --stock as a game ready to play.
 TRunResult<TGameState> StockGame(const std::string& text, int n);
+
+// The line of --position as the game it describes, with its rule type.
+TRunResult<TGivenPosition> PositionGame(const std::string& text);

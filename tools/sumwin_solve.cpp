@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // sumwin-solve: decides exactly whether deals can be won, for a run of seeded
-// deals (with the win rate) or for one given stock (with the winning moves).
+// deals (with the win rate), or for one given stock or game in progress (with
+// the winning moves).
 #include "game_output.h"
 #include "help_text.h"
 #include "run_control.h"
@@ -20,7 +21,7 @@ namespace {
 TRunResult<int> Run(const TArguments& arguments)
 {
     const RuleType rule = arguments.Chojin ? RuleType::Chojin : RuleType::Standard;
-    const int jobs = arguments.Stock ? 1 : static_cast<int>(std::min<long>(arguments.Jobs, arguments.Deals));
+    const int jobs = arguments.Stock || arguments.Position ? 1 : static_cast<int>(std::min<long>(arguments.Jobs, arguments.Deals));
     const auto plan = PlanMemory(jobs, arguments.Threads, arguments.MemoryMiB);
     if (!plan)
         return Fail(BadInput(plan.Error()));
@@ -34,15 +35,28 @@ TRunResult<int> Run(const TArguments& arguments)
     options.MemoryLimit = static_cast<std::size_t>(plan->JobMiB * static_cast<std::uint64_t>(jobs) * 7 / 8) << 20;
     TJob job(options, arguments.CrossCheck);
 
-    if (arguments.Stock) {
-        const auto state = StockGame(*arguments.Stock, arguments.MaxNumber);
-        if (!state)
-            return Fail(state.Error());
-        std::printf("max number %d, %s, given stock%s\n", arguments.MaxNumber, PilesText(arguments.Chojin),
-                    arguments.CrossCheck ? ", cross-checked" : "");
+    if (arguments.Stock || arguments.Position) {
+        // A stock is a game at its start under the rule type given; a position names its own.
+        TGameState state{};
+        RuleType given = rule;
+        if (arguments.Stock) {
+            auto dealt = StockGame(*arguments.Stock, arguments.MaxNumber);
+            if (!dealt)
+                return Fail(dealt.Error());
+            state = *dealt;
+        } else {
+            auto position = PositionGame(*arguments.Position);
+            if (!position)
+                return Fail(position.Error());
+            state = position->State;
+            given = position->Rule;
+        }
+        std::printf("max number %d, %s, given %s%s\n", state.Game.MaxNumber, PilesText(given == RuleType::Chojin),
+                    arguments.Stock ? "stock" : "position", arguments.CrossCheck ? ", cross-checked" : "");
         if (auto fault = FlushOrFail(stdout, "the results"))
             return Fail(std::move(*fault));
-        const auto timed = job.Decide(state->Game, rule, "");
+        const auto timed =
+            job.Decide(state.Game, given, arguments.Position ? "position \"" + *arguments.Position + "\", " : "");
         if (!timed)
             return Fail(timed.Error());
         if (Interrupted.load()) {
@@ -51,7 +65,7 @@ TRunResult<int> Run(const TArguments& arguments)
                 return Fail(std::move(*fault));
             return 130;
         }
-        PrintOne(*state, rule, *timed, arguments.TimeLimit, arguments.NodeLimit);
+        PrintOne(state, given, *timed, arguments.TimeLimit, arguments.NodeLimit);
         if (auto fault = FlushOrFail(stdout, "the results"))
             return Fail(std::move(*fault));
         return 0;

@@ -222,7 +222,7 @@ protected:
 // position the game gave it and played with the pointer, to the win.
 TEST_F(HintX11Test, HintAfterHintWinsAFreshDealOfEachRuleType)
 {
-    Start(TToolFolder::TKind::Oracle);
+    Start(TToolFolder::TKind::Wrapper);
     // Regular Sort, so that each deal can be won.
     RegularSort();
     for (const RuleType rule : {RuleType::Standard, RuleType::Chojin}) {
@@ -257,7 +257,7 @@ TEST_F(HintX11Test, HintAfterHintWinsAFreshDealOfEachRuleType)
 
 TEST_F(HintX11Test, AShuffledNineDealIsLostAndSaysSo)
 {
-    Start(TToolFolder::TKind::Oracle);
+    Start(TToolFolder::TKind::Wrapper);
     SetMaxNumber({"Tab", "Left", "Left", "Return"}, 9);
     X.Tap("h");
     EXPECT_EQ(Answered("Hint: "), "Hint: no sequence of moves wins from here");
@@ -272,7 +272,7 @@ TEST_F(HintX11Test, AShuffledNineDealIsLostAndSaysSo)
 
 TEST_F(HintX11Test, TheDemoWinsADealAndAKeyStopsItMidWay)
 {
-    Start(TToolFolder::TKind::Oracle);
+    Start(TToolFolder::TKind::Wrapper);
     SetMaxNumber({"Tab", "Home", "Return"}, 5);
     RegularSort();  // a deal that can be won
     X.Tap("d");
@@ -355,7 +355,7 @@ TEST_F(HintX11Test, NoChildOutlivesTheGame)
 
 TEST_F(HintX11Test, NoChildOutlivesAGameClosedDuringADemo)
 {
-    Start(TToolFolder::TKind::Oracle);
+    Start(TToolFolder::TKind::Wrapper);
     RegularSort();
     X.Tap("d");
     ASSERT_TRUE(Until([&] { return Title().rfind("Demo: ", 0) == 0 && Title().find(" to ") != std::string::npos; }));
