@@ -228,11 +228,14 @@ private:
             const qsizetype end = Text.indexOf(u"-->", At + 4);
             if (end < 0)
                 return Refuse("a comment is not closed");
+            // An empty one in its place: Qt treats the white space after a comment as its own.
+            Out += QLatin1StringView("<!---->");
             At = end + 3;
         } else if (Takes(u"<!DOCTYPE html>")) {
             if (!Open.empty() || RootElements > 0 || Doctype)
                 return Refuse("<!DOCTYPE html> is only the first thing in the document");
             Doctype = true;
+            Out += QLatin1StringView("<!DOCTYPE html>");
             At += 15;
         } else if (Takes(u"</")) {
             qsizetype at = At + 2;
@@ -387,7 +390,8 @@ private:
 
 TResult<QString> HelpMarkup(QByteArrayView html)
 {
-    QStringDecoder utf8(QStringDecoder::Utf8);
+    // Stateless, so that a sequence cut short at the end is an error too.
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
     const QString text = utf8.decode(html);
     if (utf8.hasError())
         return Fail(std::string("not UTF-8"));

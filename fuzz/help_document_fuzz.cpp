@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Whatever the help's strict reader lets through, Qt builds within the bounds
-// and lays out quickly; and what it writes for Qt reads back unchanged.
+// and lays out quickly; what it writes for Qt reads back unchanged and shows
+// as the file itself would.
 #include "help_document.h"
 
 #include <QAbstractTextDocumentLayout>
@@ -47,6 +48,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     document.setHtml(*markup);
     if (!HelpTreeFits(document))
         Finding("accepted, but Qt built a tree beyond the bounds");
+    // What the strict reader accepts is plain enough for Qt to read safely, and
+    // Qt must read the same document from it as from the markup written afresh.
+    QTextDocument itself;
+    itself.setHtml(QString::fromUtf8(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size)));
+    if (itself.toHtml() != document.toHtml())
+        Finding("the markup written afresh shows otherwise than the file itself");
     QElapsedTimer timer;
     timer.start();
     document.setTextWidth(560);

@@ -418,6 +418,7 @@ TEST(HelpMarkup, OnlyTheHelpsOwnFormsAreRead)
         {"a control character", "<p>a\x1b b</p>", false},
         {"a line separator, which Qt breaks lines at", "<p>a\u2028b</p>", false},
         {"not UTF-8", "<p>\xc3(</p>", false},
+        {"UTF-8 cut short at the end", "<p>x</p>\xc7", false},
         {"as many tables as allowed", repeat("<table><tr><td>x</td></tr></table>", MaxHelpTables), true},
         {"one table more", repeat("<table><tr><td>x</td></tr></table>", MaxHelpTables + 1), false},
         {"a table of as many cells as allowed", "<table>" + repeat(row, MaxHelpTableCells / 20) + "</table>", true},
@@ -442,7 +443,7 @@ TEST(HelpMarkup, TheMarkupForQtIsWrittenAfreshAndAFaultNamesItsLine)
 {
     const TResult<QString> markup = HelpMarkup("<!DOCTYPE html>\n<!-- <table> -->\n<p>A &amp; B&nbsp;&hellip;</p>");
     ASSERT_TRUE(markup) << markup.Error();
-    EXPECT_EQ(markup->toStdString(), "\n\n<p>A &amp; B&nbsp;\u2026</p>");
+    EXPECT_EQ(markup->toStdString(), "<!DOCTYPE html>\n<!---->\n<p>A &amp; B&nbsp;\u2026</p>");
     const TResult<QString> refused = HelpMarkup("<p>one</p>\n<p>two</p>\n<p>three <div></p>");
     ASSERT_FALSE(refused);
     EXPECT_EQ(refused.Error(), "line 3: <div> is not one of the help's elements");
