@@ -7,6 +7,7 @@
 #include "drag_service.h"
 #include "engine_fixture.h"
 #include "keyboard_play.h"
+#include "menu_commands.h"
 #include "table_accessibility.h"
 #include "table_check.h"
 #include "version.h"
@@ -20,6 +21,8 @@
 #include <QTest>
 #include <QTimer>
 
+#include <cstring>
+#include <deque>
 #include <map>
 #include <random>
 #include <optional>
@@ -273,6 +276,32 @@ TEST(KeyboardPlayTest, AMousePressHandsPlayBackToTheMouse)
     EXPECT_EQ(table.Game().Game.DiscardPiles[1].Count, 1) << "the mouse's drop did not land";
 }
 
+TEST(KeyboardPlayTest, ADealFromTheMenuIsToldToAKeyboardPlayer)
+{
+    TKeyTable table(Table);
+    TMenuCommands commands(table.Form, table.Box);
+    const auto command = [&](const char* item) {
+        MenuItem(table.Form, item)->trigger();
+        QCoreApplication::processEvents();
+        return LastAnnouncement();
+    };
+    AnnounceToAssistiveTechnology(table.Form, "before");
+    EXPECT_EQ(command("New1"), "before") << "told to a player who has not pressed a key";
+    table.Keys({Qt::Key_Down, Qt::Key_Space, Qt::Key_Tab, Qt::Key_Tab, Qt::Key_Space});  // onto discard pile 1
+    const QString told = command("Restart1");
+    const QString stock = QString::fromStdString(CardText(table.Game().Game, table.Game().Game.Stock.Top()));
+    EXPECT_EQ(told, "The same deal again; the stock shows " + stock);
+    EXPECT_TRUE(command("New1").startsWith("New game; the stock shows "));
+    AnnounceToAssistiveTechnology(table.Form, "before");
+    EXPECT_EQ(command("Sumaro1"), "before") << "a command that changed nothing was told";
+    // A card held when the game is dealt anew goes with the old game.
+    table.Keys({Qt::Key_Backtab, Qt::Key_Backtab, Qt::Key_Space});  // the stock's card
+    ASSERT_TRUE(table.Play().HeldPlace());
+    command("New1");
+    EXPECT_FALSE(table.Play().HeldPlace());
+    EXPECT_EQ(table.Title(), NormalTitle);
+}
+
 TEST(KeyboardPlayTest, KeysWithCtrlOrAltAreLeftToTheMenus)
 {
     TKeyTable table(Table);
@@ -311,6 +340,7 @@ TEST(KeyboardMonkeyTest, RandomKeysKeepTheTableAndTheGameInAgreement)
     // As many steps under the sanitizers: fewer win too few games to reach the win.
     constexpr int Steps = 20000;
     TKeyTable table("n 5 / stock 1");
+    TMenuCommands commands(table.Form, table.Box);
     TForm1TestAccess::Seed(table.Form, 24);
     table.Form.SetRegularSort(RegularSort::On);
     table.Form.DealAndShow();
@@ -327,14 +357,47 @@ TEST(KeyboardMonkeyTest, RandomKeysKeepTheTableAndTheGameInAgreement)
                             Qt::Key_Enter, Qt::Key_Escape, Qt::Key_F,     Qt::Key_F,      Qt::Key_F,
                             Qt::Key_F,     Qt::Key_F,     Qt::Key_F,      Qt::Key_Backspace, Qt::Key_A};
     std::mt19937 random(20270103);
+    // Half the time the keys of a whole move that a greedy player would make
+    // next, typed one after another: random keys alone seldom finish a game.
+    std::deque<Qt::Key> planned;
+    const auto plan = [&] {
+        const TGame& game = table.Game().Game;
+        const TMoveList moves = LegalMoves(game, table.Form.CurrentRuleType());
+        const std::optional<int> cursor = table.Play().CursorPlace();
+        if (moves.empty() || !cursor || table.Play().HeldPlace())
+            return;
+        const TMove move = moves[random() % 3 == 0 ? random() % moves.size() : 0];
+        const TPlaceInPlay inPlay = [&](int place) {
+            return !(place == 4 && table.Form.CurrentRuleType() == RuleType::Chojin) &&
+                   !(place == StockCode && game.Stock.Count == 0);
+        };
+        int at = *cursor;
+        for (const int to : {int(move.Source), int(move.Target)}) {
+            while (at != to) {
+                at = PlaceByTab(at, false, inPlay);
+                planned.push_back(Qt::Key_Tab);
+            }
+            planned.push_back(Qt::Key_Space);
+        }
+    };
     for (int step = 0; step < Steps; ++step) {
-        const Qt::Key key = keys[random() % std::size(keys)];
-        if (random() % 80 == 0) {
-            // Now and then Game > New by its accelerators, so that many games are dealt.
+        if (planned.empty() && random() % 2 == 0)
+            plan();
+        Qt::Key key = keys[random() % std::size(keys)];
+        if (!planned.empty()) {
+            key = planned.front();
+            planned.pop_front();
+        }
+        const bool lost = LegalMoves(table.Game().Game, table.Form.CurrentRuleType()).empty();
+        if (planned.empty() && (lost || random() % 2000 == 0)) {
+            // Game > New by its accelerators once the game is lost, and now and then.
             QTest::keyClick(table.Window, Qt::Key_G, Qt::AltModifier);
             QWidget* menu = QApplication::activePopupWidget();
             ASSERT_NE(menu, nullptr) << "Alt+G opened no menu";
+            const TCardPile dealt = table.Game().Game.SavedStock;
             QTest::keyClick(menu, Qt::Key_N);
+            ASSERT_NE(std::memcmp(&dealt, &table.Game().Game.SavedStock, sizeof dealt), 0) << "Game > New dealt nothing";
+            QCoreApplication::processEvents();
             ++deals;
         } else {
             QTest::keyClick(table.Window, key);

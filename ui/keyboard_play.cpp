@@ -8,12 +8,14 @@
 #include "main_window.h"
 #include "table_accessibility.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QKeyEvent>
 #include <QMenuBar>
 #include <QPushButton>
 
 #include <array>
+#include <cstring>
 
 namespace {
 
@@ -89,6 +91,31 @@ TKeyboardPlay::TKeyboardPlay(TForm1& form) : QObject(&form), Form(form), Cursor(
     for (QWidget* control : Form.Table->findChildren<QWidget*>())
         control->installEventFilter(this);
     Form.Table->installEventFilter(this);
+    // A command that deals anew is told to a keyboard player too: the game as
+    // it was just before the command, and a look once the command has run.
+    for (QAction* command : {Form.New1, Form.Restart1, Form.Chojin1, Form.Sumaro1, Form.Regular1}) {
+        connect(command, &QAction::triggered, this, [this] { BeforeCommand = Form.State; });
+        connect(command, &QAction::triggered, this, &TKeyboardPlay::TellNewDeal, Qt::QueuedConnection);
+    }
+}
+
+void TKeyboardPlay::TellNewDeal()
+{
+    const TGameState& now = Form.State;
+    if (!CursorShown || std::memcmp(&now, &BeforeCommand, sizeof now) == 0)
+        return;
+    // The card held went with the old game; nothing is left to put down.
+    if (Held) {
+        Held.reset();
+        Form.ShowTitle();
+    }
+    FollowTable();
+    Redraw();
+    const bool sameDeal = std::memcmp(&now.Game.SavedStock, &BeforeCommand.Game.SavedStock,
+                                      sizeof now.Game.SavedStock) == 0;
+    Announce((sameDeal ? QStringLiteral("The same deal again; the stock shows %1")
+                       : QStringLiteral("New game; the stock shows %1"))
+                 .arg(TopCard(StockCode).value_or(QString())));
 }
 
 std::optional<int> TKeyboardPlay::CursorPlace() const

@@ -3,6 +3,8 @@
 // picking a card up and putting it down through the mouse's own drop handlers.
 #pragma once
 
+#include "engine.h"
+
 #include <QObject>
 #include <QString>
 
@@ -66,6 +68,7 @@ private:
     void TakeBack();
 
     void Announce(const QString& message);
+    void TellNewDeal();
 
     TForm1& Form;
     TCellFrames* Frames;
@@ -73,4 +76,5 @@ private:
     bool CursorShown = false;
     std::optional<int> Held;
     QString HeldCard;
+    TGameState BeforeCommand{};
 };
