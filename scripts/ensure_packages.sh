@@ -44,6 +44,7 @@ TEST_PACKAGES=(
     xdotool x11-utils            # real X input and window properties (xprop, xwininfo)
     openbox                      # a window manager for the drag tests that need one
     icewm                        # a window manager that draws the buttons a window's hints ask for
+    weston qt6-wayland           # a headless Wayland compositor, and Qt's plugin to run the game on it
     libxtst-dev libxfixes-dev libx11-dev  # XTest input and the shown cursor, from test code
     imagemagick                  # screenshots of the real window
     adwaita-qt6                  # a dark desktop style the window tests run the game under

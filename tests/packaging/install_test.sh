@@ -43,10 +43,17 @@ done
 if ! out=$(desktop-file-validate "$prefix/share/applications/sumwin.desktop" 2>&1) || [ -n "$out" ]; then
     fail "desktop-file-validate: $out"
 fi
-# The component id is plain "sumwin": the project owns no domain to build a
-# reverse-DNS id from, so that one warning is shown as information.
-appstreamcli validate-tree --no-net --override=cid-desktopapp-is-not-rdns=info "$root" \
+# Pedantic too. The component id is plain "sumwin": the project has no domain
+# or hosting account of its own to build a reverse-DNS id from, so that one
+# warning, and only that one, is shown as information.
+appstreamcli validate-tree --pedantic --no-net --override=cid-desktopapp-is-not-rdns=info "$root" \
     || fail "appstreamcli validate-tree"
+# Without the network the validator cannot tell that an address leads nowhere;
+# the reserved names for examples and tests never do.
+metainfo=$prefix/share/metainfo/sumwin.metainfo.xml
+if grep -Eo '[a-z]+://[^<" ]+' "$metainfo" | grep -E '^[a-z]+://([^/]*\.)?(invalid|example|test|localhost|example\.(com|org|net))(/|:|$)'; then
+    fail "the metainfo points at an address that cannot exist"
+fi
 
 # Libraries come from the system, never from a path into the build tree.
 for program in games/sumwin games/sumwin-solve; do

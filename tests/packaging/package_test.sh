@@ -51,6 +51,10 @@ for pkg in fonts-liberation2 libqt6widgets6 libqt6gui6 libqt6core6 libc6 libstdc
     grep -qx "$pkg" <<<"$depends" || fail "Depends lacks $pkg: $(field Depends)"
 done
 
+# A Wayland session without the X server needs Qt's Wayland plugin, which
+# apt installs with a recommendation.
+[ "$(field Recommends)" = qt6-wayland ] || fail "Recommends: $(field Recommends)"
+
 # The history's latest entry is this version, or lintian and apt show an old one.
 dpkg-deb -x "$deb" "$out/root"
 head=$(zcat "$out/root/usr/share/doc/sumwin/changelog.gz" | head -n1)
@@ -63,9 +67,9 @@ done
 release=$(grep -m1 -o '<release version="[^"]*"' "$out/root/usr/share/metainfo/sumwin.metainfo.xml")
 [ "$release" = "<release version=\"$version\"" ] || fail "the metainfo's latest release is not $version: $release"
 
-# Errors and warnings fail; what lintian only mentions as information is
-# listed in the README and left as it is.
+# Errors, warnings and even pedantic remarks fail; what lintian only
+# mentions as information is listed in the README and left as it is.
 status=0
-report=$(lintian --fail-on error,warning "$deb" 2>&1) || status=$?
+report=$(lintian --pedantic --fail-on error,warning,pedantic "$deb" 2>&1) || status=$?
 [ "$status" -eq 0 ] || fail "lintian (exit $status): $(grep -v 'running with root privileges' <<<"$report" || true)"
 exit $failed
