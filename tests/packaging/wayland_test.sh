@@ -79,6 +79,11 @@ kill -0 "$game" || fail "the game ended: $(grep -v '^\[' "$dir/game.log" | head)
 # A fixed size is a minimum size equal to the maximum size.
 sizes=$(grep -Eo 'xdg_toplevel@[0-9]+\.set_(min|max)_size\([0-9]+, [0-9]+\)' "$dir/game.log" | sed 's/.*(//' | sort -u)
 [ "$(wc -l <<<"$sizes")" -eq 1 ] || fail "the main window's size is not fixed: $sizes"
+# The window is as wide as the table: no title bar of Qt's own (with its
+# buttons and borders) around it. Its own caption lies inside.
+widths() { grep -Eo 'set_window_geometry\(0, 0, [0-9]+, [0-9]+\)' "$dir/game.log" | sed 's/.*(0, 0, //; s/,.*//' | sort -u; }
+wait_for "the main window never gave its geometry" requested 'set_window_geometry('
+[ "$(widths)" = 398 ] || fail "the main window's geometry is not the table's width: $(widths)"
 
 # Yellow pixels on the screen: the four discard rows and the stock's cell.
 shot() {  # name
@@ -110,6 +115,7 @@ changed() {
     [ "$(compare -metric AE "$dir/table.png" "$dir/dialog.png" null: 2>&1)" -ge $((271 * 120)) ]
 }
 wait_for "the dialog never showed" changed
+[ "$(widths | tr '\n' ' ')" = "271 398 " ] || fail "the dialog's geometry is not its client area's width: $(widths)"
 
 # OK closes it, and Game > Exit ends the game with status 0.
 client close-and-exit || fail "AT-SPI, OK and Game > Exit: $(tail -n 3 "$dir/atspi.log")"
