@@ -49,8 +49,12 @@ wait_for() {  # what, command...
 
 cmake --install "$build" --prefix "$dir/root/usr" >/dev/null
 
-# Nothing of the test's own session reaches the programs: no X display, no bus.
+# Nothing of the test's own session reaches the programs: no X display, no
+# bus; only the sanitizers' settings.
 session=(env -i PATH=/usr/bin:/bin HOME="$dir" LANG=C.UTF-8 XDG_RUNTIME_DIR="$dir")
+for variable in ASAN_OPTIONS LSAN_OPTIONS UBSAN_OPTIONS; do
+    [ -n "${!variable-}" ] && session+=("$variable=${!variable}")
+done
 # The screenshooter works only with --debug; pixman, so that there is a picture.
 "${session[@]}" weston --backend=headless-backend.so --use-pixman --width=1024 --height=768 \
     --socket=wayland-sumwin --idle-time=0 --debug >"$dir/weston.log" 2>&1 &
@@ -65,9 +69,12 @@ session+=(WAYLAND_DISPLAY=wayland-sumwin DBUS_SESSION_BUS_ADDRESS="unix:path=$di
 "${session[@]}" /usr/libexec/at-spi-bus-launcher --launch-immediately >"$dir/at-spi.log" 2>&1 &
 pids+=($!)
 
-# WAYLAND_DEBUG logs every request the client sends, with its arguments.
+# WAYLAND_DEBUG logs every request the client sends, with its arguments. The
+# game paints without GL, so Qt is given no GL buffer integration: it would
+# load Mesa's software GL driver, which leaves at exit an allocation that the
+# leak checker cannot tell apart from the game's own.
 "${session[@]}" QT_QPA_PLATFORM=wayland QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 WAYLAND_DEBUG=client \
-    "$dir/root/usr/games/sumwin" >"$dir/game.log" 2>&1 &
+    QT_WAYLAND_CLIENT_BUFFER_INTEGRATION=none "$dir/root/usr/games/sumwin" >"$dir/game.log" 2>&1 &
 game=$!
 pids+=("$game")
 
