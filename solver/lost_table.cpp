@@ -7,6 +7,7 @@
 #include <cstring>
 #include <new>
 
+#include <linux/mman.h>
 #include <sys/mman.h>
 
 TLostTable::~TLostTable()
@@ -61,8 +62,14 @@ void TLostTable::UseLargePages()
     if (!Table || LargePages)
         return;
     LargePages = true;
+    const std::size_t bytes = TableWords * sizeof(std::uint64_t);
 #ifdef MADV_HUGEPAGE
-    madvise(Table, TableWords * sizeof(std::uint64_t), MADV_HUGEPAGE);
+    madvise(Table, bytes, MADV_HUGEPAGE);
+#endif
+    // The search has touched small pages all over the table by now, which the
+    // advice alone leaves small; where the kernel can, they become large at once.
+#ifdef MADV_COLLAPSE
+    madvise(Table, bytes, MADV_COLLAPSE);
 #endif
 }
 
