@@ -133,4 +133,7 @@ done
 status=0
 wait "$game" || status=$?
 [ "$status" -eq 0 ] || fail "the game ended with status $status"
+# The title bars' buttons and moving a window by its title bar need a pointer,
+# which the headless compositor has not.
+echo "not checked: the title bars' buttons, with no seat on the headless compositor"
 exit $failed
