@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Keyboard play on the built game in a real X session: whole games of both
 // rule types won with real key events alone, from the menus to the
-// congratulation, and the keyboard back on the table after the help.
+// congratulation, every pile's top card checked against the engine after each
+// move; and the keyboard back on the table after the help.
 #include "engine.h"
 #include "game_x11_fixture.h"
 #include "solver.h"
@@ -183,6 +184,19 @@ TEST_P(KeyboardX11Test, AWholeGameWonWithKeysAlone)
             if (move.FromStock() && Model.Game.Stock.Count == 0) {
                 EXPECT_TRUE(WaitUntil([&] { return Pixel(Stock.center()) == Silver; }, Timeout))
                     << "the stock cell shows with the stock empty";
+            }
+            // Every pile a card can be taken from holds on top what the engine
+            // says: each picked up, named by the title, and put back with Escape.
+            for (const int place : {int(StockCode), 1, 2, 3, 4}) {
+                const TCardPile& pile = place == StockCode ? Model.Game.Stock : Model.Game.DiscardPiles[place];
+                if (!InPlay(place) || pile.Count == 0)
+                    continue;
+                CursorTo(place);
+                X.Tap("space");
+                EXPECT_TRUE(TitleIs(Dragging + std::to_string(FaceNumber(Model.Game, pile.Top()))))
+                    << "place " << place << " shows " << Title();
+                X.Tap("Escape");
+                ASSERT_TRUE(TitleIs(NormalTitle(n))) << "Escape did not put the card back";
             }
             continue;
         }
