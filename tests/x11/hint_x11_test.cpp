@@ -281,15 +281,34 @@ TEST_F(HintX11Test, TheDemoWinsADealAndAKeyStopsItMidWay)
     ASSERT_TRUE(TitleIs(NormalTitle(5)));
     Focus();
 
-    // Stopped by a key after a few moves: nothing moves after it.
+    // Stopped by a key after a few moves: nothing moves after it, and the
+    // table shows the game the engine holds, as the next question gives it.
     X.Tap("d");
-    ASSERT_TRUE(Until([&] { return Title().rfind("Demo: ", 0) == 0 && Title().find(" to ") != std::string::npos; }));
+    const int demoQuestion = Tools->Asked() + 1;
+    std::vector<std::string> moves;
+    ASSERT_TRUE(Until([&] {
+        const std::string title = Title();
+        if (title.rfind("Demo: ", 0) == 0 && title.find(" to ") != std::string::npos &&
+            (moves.empty() || moves.back() != title))
+            moves.push_back(title);
+        return moves.size() >= 3;
+    })) << Title();
     X.Tap("x");
     ASSERT_TRUE(TitleIs(NormalTitle(5)));
     const QImage stopped = SettledShot(Place::Table);
     WaitUntil([] { return false; }, 1500);
     EXPECT_EQ(Shot(Place::Table), stopped) << "the demo went on";
     EXPECT_EQ(Dialog(), 0u);
+    X.Tap("h");
+    ASSERT_TRUE(Until([&] { return Tools->Asked() == demoQuestion + 1; }));
+    const TGame before = Tools->Position(demoQuestion).State.Game;
+    const TGame after = Tools->Position(demoQuestion + 1).State.Game;
+    // Each move takes a card off the stock or lays one on a foundation, or both.
+    EXPECT_GE(before.Stock.Count - after.Stock.Count + after.Points - before.Points, 3)
+        << "fewer moves made than the titles named";
+    for (int d = 1; d <= 4; ++d)
+        EXPECT_EQ(AllOneColour(stopped.copy(Row(d))), after.DiscardPiles[d].Count == 0) << "discard row " << d;
+    EXPECT_EQ(stopped.pixel(Place::Stock.center()) == qRgb(192, 192, 192), after.Stock.Count == 0);
 }
 
 // The stand-in holds its answer back: the table plays on, and a move drops the question.
