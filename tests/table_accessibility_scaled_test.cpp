@@ -9,6 +9,8 @@
 #include <QAccessible>
 #include <QTest>
 
+#include <string>
+
 namespace {
 
 TEST(TableAccessibilityScaledTest, TheWindowTheCellsAndBackReportTheirPlacesInScreenPixels)
@@ -28,6 +30,29 @@ TEST(TableAccessibilityScaledTest, TheWindowTheCellsAndBackReportTheirPlacesInSc
     // A hidden cell stays without a place.
     EXPECT_EQ(QAccessible::queryAccessibleInterface(form.findChild<QWidget*>("Hint2"))->rect(), QRect());
     EXPECT_EQ(ToScreenPixels(QRect(1, 2, 3, 4), nullptr), QRect(1, 2, 3, 4)) << "no window, no scale to apply";
+}
+
+TEST(TableAccessibilityScaledTest, APointInScreenPixelsFindsTheCellUnderIt)
+{
+    TForm1 form;
+    form.move(57, 102);
+    form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    // Before any key, and with the keyboard cursor's frame drawn over the table.
+    for (const bool cursorShown : {false, true}) {
+        if (cursorShown)
+            QTest::keyClick(form.windowHandle(), Qt::Key_Down);
+        for (const char* name : {"card1", "card5", "sute3", "Backbtn", "Bevel1"}) {
+            SCOPED_TRACE(std::string(name) + (cursorShown ? ", cursor shown" : ""));
+            QWidget* cell = form.findChild<QWidget*>(name);
+            const QPoint native = cell->mapToGlobal(cell->rect().center()) * 2;
+            // As an assistive tool asks: the window, then each child it names in turn.
+            QAccessibleInterface* found = QAccessible::queryAccessibleInterface(&form);
+            while (QAccessibleInterface* child = found->childAt(native.x(), native.y()))
+                found = child;
+            EXPECT_EQ(found->object(), cell);
+        }
+    }
 }
 
 }  // namespace

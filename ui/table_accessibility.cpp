@@ -2,8 +2,10 @@
 // The table cells' accessible interface and the factory that gives it to Qt.
 #include "table_accessibility.h"
 
+#include "cell_frame.h"
 #include "table_label.h"
 
+#include <QFrame>
 #include <QHash>
 #include <QPushButton>
 #include <QPointer>
@@ -85,6 +87,21 @@ class TScaledWindowAccessible : public QAccessibleWidget {
 public:
     explicit TScaledWindowAccessible(QWidget* window) : QAccessibleWidget(window, QAccessible::Window) {}
     QRect rect() const override { return ToScreenPixels(QAccessibleWidget::rect(), widget()->windowHandle()); }
+    // The point comes in the screen's pixels too; Qt's own children (the menu
+    // bar, the table's container) answer in Qt's, so the child is found by
+    // the widgets' own geometry.
+    QAccessibleInterface* childAt(int x, int y) const override
+    {
+        const QPoint logical = FromScreenPixels(QPoint(x, y), widget()->windowHandle());
+        for (int i = childCount() - 1; i >= 0; --i) {
+            QAccessibleInterface* child = this->child(i);
+            const auto* childWidget = child != nullptr ? qobject_cast<const QWidget*>(child->object()) : nullptr;
+            if (childWidget != nullptr && childWidget->isVisible() &&
+                QRect(childWidget->mapToGlobal(QPoint(0, 0)), childWidget->size()).contains(logical))
+                return child;
+        }
+        return nullptr;
+    }
 };
 
 class TBackButtonAccessible : public QAccessibleWidget {
@@ -108,8 +125,38 @@ public:
     }
 };
 
+// The bevel, in the screen's pixels as the cells beside it are.
+class TScaledDecorationAccessible : public QAccessibleWidget {
+public:
+    explicit TScaledDecorationAccessible(QWidget* widget) : QAccessibleWidget(widget, QAccessible::Border) {}
+    QRect rect() const override
+    {
+        return ToScreenPixels(QAccessibleWidget::rect(), widget()->window()->windowHandle());
+    }
+};
+
+// The keyboard cursor's frame is drawing, not a control: nothing to find or read.
+class TCellFramesAccessible : public QAccessibleWidget {
+public:
+    explicit TCellFramesAccessible(QWidget* widget) : QAccessibleWidget(widget, QAccessible::Client) {}
+    QRect rect() const override { return QRect(); }
+    QAccessible::State state() const override
+    {
+        QAccessible::State state = QAccessibleWidget::state();
+        state.invisible = true;
+        return state;
+    }
+};
+
+bool OnTheTable(const QObject* object)
+{
+    return object->parent() != nullptr && object->parent()->objectName() == QLatin1String("Table");
+}
+
 QAccessibleInterface* TableCellFactory(const QString& className, QObject* object)
 {
+    if (auto* frames = qobject_cast<TCellFrames*>(object))
+        return new TCellFramesAccessible(frames);
     if (auto* label = qobject_cast<TTableLabel*>(object))
         return new TTableLabelAccessible(label);
     if (className == QLatin1String("TForm1") && object->isWidgetType())
@@ -118,6 +165,8 @@ QAccessibleInterface* TableCellFactory(const QString& className, QObject* object
     if (auto* button = qobject_cast<QPushButton*>(object);
         button != nullptr && button->parentWidget() != nullptr && button->parentWidget()->objectName() == "Table")
         return new TBackButtonAccessible(button);
+    if (auto* frame = qobject_cast<QFrame*>(object); frame != nullptr && OnTheTable(frame))
+        return new TScaledDecorationAccessible(frame);
     if (auto* announcement = dynamic_cast<TAnnouncement*>(object))
         return new TAnnouncementAccessible(announcement);
     return nullptr;
@@ -224,6 +273,16 @@ QRect ToScreenPixels(const QRect& logical, const QWindow* window)
     const QPoint end(scaled(logical.left() + logical.width(), origin.x()),
                      scaled(logical.top() + logical.height(), origin.y()));
     return {topLeft, QSize(end.x() - topLeft.x(), end.y() - topLeft.y())};
+}
+
+QPoint FromScreenPixels(const QPoint& native, const QWindow* window)
+{
+    if (window == nullptr || window->screen() == nullptr)
+        return native;
+    const qreal factor = window->devicePixelRatio();
+    const QPoint origin = window->screen()->geometry().topLeft();
+    const auto unscaled = [&](int value, int from) { return from + static_cast<int>(std::floor((value - from) / factor)); };
+    return {unscaled(native.x(), origin.x()), unscaled(native.y(), origin.y())};
 }
 
 QRect TTableLabelAccessible::rect() const

@@ -64,6 +64,8 @@ QString LastAnnouncement();
 // own pixels: Qt hands accessibility clients the former, which differ from
 // the pixels the clients work in on a scaled desktop (a scale factor of 2).
 QRect ToScreenPixels(const QRect& logical, const QWindow* window);
+// A point in the screen's own pixels, in Qt's device-independent coordinates.
+QPoint FromScreenPixels(const QPoint& native, const QWindow* window);
 
 // The role of a table cell by its object name; empty for any other name.
 QString TableCellRole(const QString& objectName);
