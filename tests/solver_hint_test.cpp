@@ -216,6 +216,25 @@ TEST_F(SolverHintTest, AKeyOrClickEndsTheHintWithoutAMove)
     EXPECT_EQ(Title(), NormalTitle());
 }
 
+TEST_F(SolverHintTest, NoQuestionWhileACardIsHeld)
+{
+    Tool.Set("answer.1", "unknown in 5 s (1 positions searched)\n");
+    Start(Dealt(5, RegularSort::Off, RuleType::Standard, 1));
+    Key(Qt::Key_Space);  // the keyboard's cursor, on the stock
+    Key(Qt::Key_Space);  // the stock's card picked up
+    const QString held = Title();
+    ASSERT_TRUE(held.startsWith("Now dragging ")) << held.toStdString();
+    Key(Qt::Key_H);
+    Key(Qt::Key_D);
+    QTest::qWait(50);
+    EXPECT_EQ(Title(), held);
+    EXPECT_FALSE(Hint.Client().Pending());
+    EXPECT_EQ(Tool.Runs(), 0);
+    Key(Qt::Key_Escape);
+    Key(Qt::Key_H);
+    EXPECT_FALSE(Answer().isEmpty());
+}
+
 TEST_F(SolverHintTest, AMoveWhileTheToolThinksDiscardsItsAnswer)
 {
     const TGameState deal = Dealt(5, RegularSort::On, RuleType::Standard, 3);

@@ -5,6 +5,7 @@
 
 #include "cursor_table.h"
 #include "drag_service.h"
+#include "keyboard_play.h"
 
 #include <QFrame>
 #include <QPushButton>
@@ -147,6 +148,11 @@ void TForm1::PlayAsDrop(TMove move)
     ShowMoveToFoundation(move.Source, move.Foundation());
     if (won)
         Congratulate();
+}
+
+bool TForm1::CardHeld() const
+{
+    return DragService->Dragging() || (KeyboardPlay && KeyboardPlay->HeldPlace());
 }
 
 QWidget* TForm1::Cell(int moveCode) const

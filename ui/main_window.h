@@ -58,6 +58,8 @@ public:
     QWidget* Cell(int moveCode) const;
     // The title as it reads between gestures.
     void ShowTitle();
+    // A card is held, by a drag of the mouse or from the keyboard.
+    bool CardHeld() const;
 
 signals:
     // After every refresh that follows a change of the game: a move, an undo,

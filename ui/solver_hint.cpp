@@ -53,7 +53,8 @@ bool TSolverHint::eventFilter(QObject* watched, QEvent* event)
         }
         Clear();
     }
-    if (watched != &Form || !key)
+    // A held card keeps the title and the keys it has.
+    if (watched != &Form || !key || Form.CardHeld())
         return false;
     const auto* press = static_cast<QKeyEvent*>(event);
     if (IsKey(press, Qt::Key_H)) {
