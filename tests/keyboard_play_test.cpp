@@ -300,6 +300,13 @@ TEST(KeyboardPlayTest, ADealFromTheMenuIsToldToAKeyboardPlayer)
     command("New1");
     EXPECT_FALSE(table.Play().HeldPlace());
     EXPECT_EQ(table.Title(), NormalTitle);
+    // So it does when the max number's dialog deals anew.
+    table.Keys({Qt::Key_Space});
+    ASSERT_TRUE(table.Play().HeldPlace());
+    QTimer::singleShot(0, &table.Box, [&] { table.Box.OKbutton->click(); });
+    EXPECT_TRUE(command("Max1").startsWith("New game; the stock shows "));
+    EXPECT_FALSE(table.Play().HeldPlace());
+    EXPECT_EQ(table.Title(), NormalTitle);
 }
 
 TEST(KeyboardPlayTest, KeysWithCtrlOrAltAreLeftToTheMenus)

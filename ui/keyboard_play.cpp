@@ -93,7 +93,7 @@ TKeyboardPlay::TKeyboardPlay(TForm1& form) : QObject(&form), Form(form), Cursor(
     Form.Table->installEventFilter(this);
     // A command that deals anew is told to a keyboard player too: the game as
     // it was just before the command, and a look once the command has run.
-    for (QAction* command : {Form.New1, Form.Restart1, Form.Chojin1, Form.Sumaro1, Form.Regular1}) {
+    for (QAction* command : {Form.New1, Form.Restart1, Form.Chojin1, Form.Sumaro1, Form.Regular1, Form.Max1}) {
         connect(command, &QAction::triggered, this, [this] { BeforeCommand = Form.State; });
         connect(command, &QAction::triggered, this, &TKeyboardPlay::TellNewDeal, Qt::QueuedConnection);
     }
@@ -165,8 +165,12 @@ bool TKeyboardPlay::eventFilter(QObject* watched, QEvent* event)
         break;
     case QEvent::WindowActivate:
         // Back from a dialog or the help: the screen reader returns to the cursor.
-        if (watched == &Form && CursorShown)
+        if (watched == &Form && CursorShown) {
+            // The max number's dialog may have dealt anew, after the command returned.
+            if (Held && !Form.CardStillHeld())
+                TellNewDeal();
             SetFocusedCell(Label(Cursor));
+        }
         break;
     default:
         break;
