@@ -144,4 +144,26 @@ TEST_F(InstalledProgramTest, WithoutTheDocumentOfThePrefixNoHelpOpens)
     EXPECT_TRUE(Game->Running());
 }
 
+// The installed game finds the installed solver beside itself and gets its hint.
+TEST_F(InstalledProgramTest, AHintComesFromTheToolOfThePrefix)
+{
+    ASSERT_TRUE(fs::exists(Prefix() / "games/sumwin-solve"));
+    ASSERT_NO_FATAL_FAILURE(StartGame());
+    const QPoint background = At(Place::Background);
+    X.Click(background.x(), background.y());
+    ASSERT_TRUE(WaitUntil([&] { return X.FocusedWindow() == Main; }, PatienceMs));
+    X.Tap("h");
+    std::string title;
+    EXPECT_TRUE(WaitUntil(
+        [&] {
+            title = Title();
+            return title.rfind("Hint: ", 0) == 0 && title.find("asking") == std::string::npos;
+        },
+        PatienceMs))
+        << title;
+    // The tool's answer (a move, the loss, or its limit reached), never that it is missing or failed.
+    EXPECT_EQ(title.find("not installed"), std::string::npos) << title;
+    EXPECT_EQ(title.find("failed"), std::string::npos) << title;
+}
+
 }  // namespace
