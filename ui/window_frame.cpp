@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// Frames through the Motif hints on X11, and the dialog kept in sight.
+// Frames through the Motif hints on X11, title bars of the program's own on
+// Wayland, and the dialog kept in sight.
 #include "window_frame.h"
 
 #include <QApplication>
@@ -16,6 +17,7 @@
 #include <xcb/xcb.h>
 
 #include <array>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 
@@ -31,6 +33,35 @@ constexpr long DecorationBorder = 1L << 1;
 constexpr long DecorationTitle = 1L << 3;
 constexpr long DecorationMenu = 1L << 4;
 constexpr long DecorationMinimize = 1L << 5;
+
+// What goes into _MOTIF_WM_HINTS: flags, functions, decorations, input mode, status.
+struct TMotifHints {
+    long Flags = 0;
+    long Functions = 0;
+    long Decorations = 0;
+    long InputMode = 0;
+    long Status = 0;
+};
+
+TMotifHints MotifHintsFor(TFrame frame)
+{
+    TMotifHints hints;
+    hints.Flags = HintsFunctions | HintsDecorations;
+    switch (frame) {
+    case TFrame::Main:
+        // Close belongs to the system menu; a fixed size leaves out resizing
+        // and maximising.
+        hints.Functions = FunctionMove | FunctionMinimize | FunctionClose;
+        hints.Decorations = DecorationBorder | DecorationTitle | DecorationMenu | DecorationMinimize;
+        break;
+    case TFrame::Dialog:
+        // Moved by its caption, closed by its buttons only.
+        hints.Functions = FunctionMove;
+        hints.Decorations = DecorationBorder | DecorationTitle;
+        break;
+    }
+    return hints;
+}
 
 xcb_connection_t* X11Connection()
 {
@@ -142,9 +173,9 @@ private:
     void ShowSystemMenu()
     {
         QMenu menu(this);
-        menu.addAction(tr("Mi&nimize"), window(), &QWidget::showMinimized);
+        menu.addAction(QStringLiteral("Mi&nimize"), window(), &QWidget::showMinimized);
         menu.addSeparator();
-        menu.addAction(tr("&Close"), window(), &QWidget::close);
+        menu.addAction(QStringLiteral("&Close"), window(), &QWidget::close);
         menu.exec(mapToGlobal(QPoint(0, height())));
     }
 
@@ -240,26 +271,6 @@ private:
 };
 
 }  // namespace
-
-TMotifHints MotifHintsFor(TFrame frame)
-{
-    TMotifHints hints;
-    hints.Flags = HintsFunctions | HintsDecorations;
-    switch (frame) {
-    case TFrame::Main:
-        // Close belongs to the system menu; a fixed size leaves out resizing
-        // and maximising.
-        hints.Functions = FunctionMove | FunctionMinimize | FunctionClose;
-        hints.Decorations = DecorationBorder | DecorationTitle | DecorationMenu | DecorationMinimize;
-        break;
-    case TFrame::Dialog:
-        // Moved by its caption, closed by its buttons only.
-        hints.Functions = FunctionMove;
-        hints.Decorations = DecorationBorder | DecorationTitle;
-        break;
-    }
-    return hints;
-}
 
 void AskForFrame(QWidget& window, TFrame frame)
 {

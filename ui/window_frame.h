@@ -12,19 +12,11 @@ enum class TFrame {
     Dialog,
 };
 
-// What goes into _MOTIF_WM_HINTS: flags, functions, decorations, input mode, status.
-struct TMotifHints {
-    long Flags = 0;
-    long Functions = 0;
-    long Decorations = 0;
-    long InputMode = 0;
-    long Status = 0;
-};
-TMotifHints MotifHintsFor(TFrame frame);
-
 // Asks for the frame every time the window is shown, on X11 in the form that
 // window managers read for both decorations and allowed actions: Qt gives
-// decorations only for some combinations of window flags.
+// decorations only for some combinations of window flags. On Wayland the
+// window draws its own title bar instead of Qt's. Called from the window's
+// constructor, before the window is first shown.
 void AskForFrame(QWidget& window, TFrame frame);
 
 // While the modal dialog is shown, neither it nor the window it belongs to
