@@ -33,9 +33,10 @@ void SolveBench(benchmark::State& bench, int n, RegularSort sort, RuleType rule,
     const std::vector<TGame> deals = SeededDeals(n, sort, rule);
     TSolverOptions options;
     options.MaxNodes = 2000000;
-    // What sumwin-solve allows one game by default (256 MiB, an eighth kept
-    // spare), so the large rows meet the memory bound the tool's runs meet.
-    options.MemoryLimit = std::size_t{224} << 20;
+    // What sumwin-solve allows one game by default on a machine with 8 GiB
+    // available (half of it, an eighth kept spare), so the large rows meet
+    // the memory bound the tool's runs meet.
+    options.MemoryLimit = std::size_t{3584} << 20;
     options.Threads = threads;
     TSolver solver(options);
     std::size_t next = 0;

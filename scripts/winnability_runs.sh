@@ -20,8 +20,10 @@ set -euo pipefail
 
 # The budgets, one line a row; change them here. A node limit and no time limit
 # make the results the same on any machine. memory: --memory of each shard's
-# run, in MiB; shard: games per shard; jobs: shards at once (each with its
-# threads). The results depend on neither shard nor jobs.
+# run, in MiB (from N = 17 on room for the satisfiability problems, as each
+# search's share of it must hold one: 80 to 160 MiB at N = 25); shard: games
+# per shard; jobs: shards at once (each with its threads). The results depend
+# on neither shard nor jobs.
 BUDGETS='
 # row   deals  node-limit  time-limit  threads  memory  shard  jobs
 5       1000   1000000     0           4        256     100    2
@@ -36,16 +38,16 @@ BUDGETS='
 13c     10000  2000000     0           4        256     250    2
 15      1000   1000000     0           4        256     100    2
 15c     1000   1000000     0           4        256     100    2
-17      1000   2000000     0           4        256     25     2
-17c     1000   10000000    0           4        256     25     2
-19      100    2000000     0           4        256     5      2
-19c     60     10000000    0           4        256     5      2
+17      1000   2000000     0           4        2048    25     2
+17c     1000   10000000    0           4        2048    25     2
+19      100    2000000     0           4        2048    5      2
+19c     60     10000000    0           4        2048    5      2
 21      1000   1000000     0           4        256     100    2
 21c     1000   1000000     0           4        256     100    2
-23      30     10000000    0           4        256     3      2
-23c     30     10000000    0           4        256     3      2
-25      30     10000000    0           4        256     3      2
-25c     30     1000000     0           4        256     3      2
+23      30     10000000    0           4        2048    3      2
+23c     30     10000000    0           4        2048    3      2
+25      30     10000000    0           4        2048    3      2
+25c     30     1000000     0           4        2048    3      2
 '
 SEED=1
 

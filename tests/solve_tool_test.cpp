@@ -1053,9 +1053,20 @@ TEST(SolveToolTest, JobsBeyondTheMachinesMemoryAreRefused)
         GTEST_SKIP() << "this machine could hold them";
     const TRunResult run = RunTool({"--seed", "1", "--deals", "1000", "--jobs", "256", "--threads", "64"});
     EXPECT_EQ(run.Status, TExitStatus::Exited(2));
-    EXPECT_EQ(run.Err.rfind("sumwin-solve: 256 jobs of 64 threads need at least 137216 MiB, more than the ", 0), 0u)
-        << run.Err;
+    const std::string start = "sumwin-solve: 256 jobs of 64 threads need at least 137216 MiB, more than the ";
+    ASSERT_EQ(run.Err.rfind(start, 0), 0u) << run.Err;
     EXPECT_EQ(run.Out, "");
+    // By default the run may take half of what is available, whatever its jobs.
+    std::ifstream meminfo("/proc/meminfo");
+    std::string key;
+    double availableKb = 0;
+    while (meminfo >> key && key != "MemAvailable:")
+        meminfo.ignore(1 << 10, '\n');
+    meminfo >> availableKb;
+    if (availableKb == 0 || std::ifstream("/sys/fs/cgroup/memory.max"))
+        GTEST_SKIP() << "the memory available is not the machine's alone";
+    const double offeredMiB = std::stod(run.Err.substr(start.size()));
+    EXPECT_NEAR(offeredMiB, availableKb / 1024 / 2, availableKb / 1024 / 10) << run.Err;
 }
 
 }  // namespace
