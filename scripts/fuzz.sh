@@ -23,7 +23,7 @@ fi
 cmake --build "$build" -j"${FUZZ_BUILD_JOBS:-4}" --target "${targets[@]}"
 
 run_one() {
-    local target=$1 dict=()
+    local target=$1 dict=() status=0
     mkdir -p "$build/corpus/$target" "$build/findings/$target"
     [ -f "fuzz/$target.dict" ] && dict=(-dict="fuzz/$target.dict")
     # Qt and fontconfig keep caches for the life of the process, which are no leaks of ours.
@@ -31,8 +31,7 @@ run_one() {
         QT_QPA_FONTDIR=/usr/share/fonts/truetype \
         "$build/fuzz/$target" "${dict[@]}" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=4096 \
         -artifact_prefix="$build/findings/$target/" -print_final_stats=1 \
-        "$build/corpus/$target" "fuzz/corpus/$target" >"$build/findings/$target.log" 2>&1
-    local status=$?
+        "$build/corpus/$target" "fuzz/corpus/$target" >"$build/findings/$target.log" 2>&1 || status=$?
     echo "$target: exit $status, $(grep -E '^stat::number_of_executed_units' "$build/findings/$target.log" | awk '{print $2}') runs; log $build/findings/$target.log"
     return $status
 }
