@@ -110,6 +110,33 @@ public:
         XSync(Dpy, False);
     }
 
+    // From now on the pager hears the requests that clients send the window
+    // manager through the root, as the manager itself does.
+    void Listen()
+    {
+        XSelectInput(Dpy, DefaultRootWindow(Dpy), StructureNotifyMask);
+        XSync(Dpy, False);
+    }
+    // Whether a client has asked, since Listen, for window to be made active.
+    // The manager takes requests in the order the server got them, so one sent
+    // after this returns is dealt with after the activation.
+    bool ActivationAsked(unsigned long window, int patienceMs)
+    {
+        const Atom active = XInternAtom(Dpy, "_NET_ACTIVE_WINDOW", False);
+        bool asked = false;
+        return WaitUntil(
+            [&] {
+                while (!asked && XPending(Dpy) > 0) {
+                    XEvent event;
+                    XNextEvent(Dpy, &event);
+                    asked = event.type == ClientMessage && event.xclient.message_type == active &&
+                            event.xclient.window == window;
+                }
+                return asked;
+            },
+            patienceMs);
+    }
+
 private:
     Display* Dpy;
     TX11& Peer;  // reads properties
@@ -265,20 +292,19 @@ TEST_P(FrameX11Test, AMinimiseRequestLeavesTheGameInSightWhileTheDialogIsUp)
     SaveCapture(X.Grab(QRect(0, 0, 1024, 768)), std::string("frame-after-minimise-") + GetParam().name);
     // Still the modal dialog with the keyboard: Enter closes it.
     ASSERT_TRUE(WaitUntil([&] { return X.FocusedWindow() == dialog; }, PatienceMs));
+    Pager.Listen();
     X.Tap("Return");
     ASSERT_TRUE(WaitUntil([&] { return !X.Viewable(dialog); }, PatienceMs)) << "Enter did not close the dialog";
 
     // Without the dialog the game minimises as asked. The game asks for the
     // main window to be active again as the dialog closes, which would undo a
-    // minimising that the window manager happened to deal with first; as a
-    // player would, the test asks again.
-    ASSERT_TRUE(WaitUntil(
-        [&] {
-            Pager.Minimize(Main);
-            return Pager.SyncWithManager() &&
-                   WaitUntil([&] { return WmState(Main) == StateIconic; }, 500);
-        },
-        PatienceMs))
+    // minimising that the window manager dealt with first; the window manager
+    // may focus the main window itself before that, so the focus alone does
+    // not show that the game has asked.
+    ASSERT_TRUE(Pager.ActivationAsked(Main, PatienceMs)) << "the game did not ask for its window back";
+    ASSERT_TRUE(WaitUntil([&] { return X.FocusedWindow() == Main; }, PatienceMs));
+    Pager.Minimize(Main);
+    EXPECT_TRUE(WaitUntil([&] { return WmState(Main) == StateIconic; }, PatienceMs))
         << "the main window does not minimise";
     EXPECT_FALSE(WaitUntil([&] { return WmState(Main) != StateIconic; }, 1000)) << "it came back by itself";
 }
