@@ -192,8 +192,16 @@ TEST_F(SingleInstanceTest, AProgramTheGameStartsDoesNotInheritTheLock)
         return std::getline(comm, name) && name == "sleep";
     });
 
-    TCopy next = StartCopy();
-    EXPECT_TRUE(Won(next)) << "the game has ended; the program it started holds no lock";
+    // The exec drops the descriptors before the name changes, yet the kernel
+    // lets go of the last one only as the viewer returns to its own code: a
+    // copy refused in that moment asks again. An inherited lock stays taken
+    // for the viewer's 300 s.
+    TCopy next;
+    EXPECT_TRUE(WaitFor([&] {
+        Stop(next);
+        next = StartCopy();
+        return Won(next);
+    })) << "the game has ended; the program it started holds no lock";
     Stop(next);
     kill(viewer, SIGKILL);
 }
