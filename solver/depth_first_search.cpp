@@ -5,9 +5,9 @@
 
 namespace {
 
-// A search this long gains from large pages for its table more than their
-// first touch costs it.
-constexpr std::uint64_t LargePagesAfter = 65536;
+// A search this long is no longer one of the deals decided at once, and has
+// touched too few small pages of its table for their copying to matter.
+constexpr std::uint64_t LargePagesAfter = 1024;
 
 }  // namespace
 
