@@ -17,7 +17,6 @@
 #include <algorithm>
 #include <array>
 
-
 namespace {
 
 // Most clauses are of the order's transitivity and its agreement with the
@@ -37,8 +36,9 @@ public:
     // The cards of some value differ in number from the slots that want it.
     bool Impossible() const;
     bool Empty() const { return Cards.empty(); }
-    // False when told to stop first.
-    bool Encode(TSatStopper& stopper);
+    // False when told to stop first. `eager`: no stock card onto a pile that
+    // its slot could take at once.
+    bool Encode(TSatStopper& stopper, bool eager);
     // The line of play of the solver's model, checked move by move.
     bool Decode(const TGame& game, RuleType ruleType, std::vector<TMove>& moves);
 
@@ -143,7 +143,7 @@ bool TOrderProblem::Impossible() const
     return false;
 }
 
-bool TOrderProblem::Encode(TSatStopper& stopper)
+bool TOrderProblem::Encode(TSatStopper& stopper, bool eager)
 {
     const int count = static_cast<int>(Cards.size());
     const auto index = [](int k) { return static_cast<std::size_t>(k); };
@@ -244,23 +244,24 @@ bool TOrderProblem::Encode(TSatStopper& stopper)
     // A stock card goes onto a pile only if its slot cannot take it while it
     // shows: else playing it at once wins as well, as no other card fills
     // that slot meanwhile and a pile only gains from holding one card fewer.
-    for (const auto& chain : Chain)
-        for (std::size_t k = 0; k < chain.size(); ++k) {
-            const int s = chain[k];
-            for (int c : CardsOf[index(Slots[index(s)].Value)]) {
-                const int turn = Cards[index(c)].Turn;
-                if (turn < 0 || turn == Stock - 1)
-                    continue;
-                const int direct = Direct[index(c)];
-                if (k == 0) {
-                    Add({-Takes[index(c)][index(s)], direct});
-                    continue;
+    if (eager)
+        for (const auto& chain : Chain)
+            for (std::size_t k = 0; k < chain.size(); ++k) {
+                const int s = chain[k];
+                for (int c : CardsOf[index(Slots[index(s)].Value)]) {
+                    const int turn = Cards[index(c)].Turn;
+                    if (turn < 0 || turn == Stock - 1)
+                        continue;
+                    const int direct = Direct[index(c)];
+                    if (k == 0) {
+                        Add({-Takes[index(c)][index(s)], direct});
+                        continue;
+                    }
+                    const int p = chain[k - 1];
+                    for (int b : CardsOf[index(Slots[index(p)].Value)])
+                        Add({-Takes[index(c)][index(s)], -Takes[index(b)][index(p)], -AtMost(b, turn), direct});
                 }
-                const int p = chain[k - 1];
-                for (int b : CardsOf[index(Slots[index(p)].Value)])
-                    Add({-Takes[index(c)][index(s)], -Takes[index(b)][index(p)], -AtMost(b, turn), direct});
             }
-        }
     if (stopper.Posing(Solver, OrderClauseLength))
         return false;
 
@@ -407,7 +408,11 @@ TSolveResult TOrderSearch::Solve(const TGame& game, RuleType ruleType, const TSa
         return TSolveResult::Won;
     TSatStopper stopper(limits);
     int answer = 0;
-    if (problem.Encode(stopper))
+    // The eager rule helps the search for a win and hinders the proof of a
+    // loss: under the settings for satisfiable problems the 100 slowest N = 13
+    // Chojin deals took 18% fewer conflicts with it, under CaDiCaL's own 11%
+    // more, and four hard N = 17 and 19 deals from 1.1 to 3.7 times as many.
+    if (problem.Encode(stopper, limits.TunedForWins))
         answer = SolveWithin(*Kept, stopper, limits, OrderClauseLength, Learnt);
     if (answer == SatUnsatisfiable)
         return TSolveResult::Lost;
