@@ -52,6 +52,8 @@ void GameX11Test::StartWindowManager(const std::string& program)
     ASSERT_TRUE(WaitUntil([&] { return !X.Property32(X.Root(), "_NET_SUPPORTING_WM_CHECK").empty(); }, PatienceMs))
         << "the window manager did not start\n"
         << WindowManager->Output();
+    // Until then a window mapped now could wait unseen in the manager's queue.
+    ASSERT_TRUE(X.WindowManagerAnswers()) << "the window manager does not answer\n" << WindowManager->Output();
 }
 
 void GameX11Test::StartAccessibilityBus()

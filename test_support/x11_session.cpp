@@ -427,6 +427,26 @@ void TX11::Destroy(unsigned long window)
     XSync(Dpy, False);
 }
 
+bool TX11::WindowManagerAnswers(int timeoutMs)
+{
+    const Window probe = XCreateSimpleWindow(Dpy, DefaultRootWindow(Dpy), 0, 0, 1, 1, 0, 0, 0);
+    XEvent event{};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = probe;
+    event.xclient.message_type = XInternAtom(Dpy, "_NET_REQUEST_FRAME_EXTENTS", False);
+    event.xclient.format = 32;
+    const bool answered = WaitUntil(
+        [&] {
+            XSendEvent(Dpy, DefaultRootWindow(Dpy), False, SubstructureRedirectMask | SubstructureNotifyMask, &event);
+            XSync(Dpy, False);
+            return WaitUntil([&] { return Property32(probe, "_NET_FRAME_EXTENTS").size() == 4; }, 100);
+        },
+        timeoutMs, 0);
+    XDestroyWindow(Dpy, probe);
+    XSync(Dpy, False);
+    return answered;
+}
+
 void TX11::RequestClose(unsigned long window)
 {
     XEvent event{};

@@ -141,6 +141,11 @@ public:
     void Map(unsigned long window);
     void Destroy(unsigned long window);
 
+    // Whether a window manager answers a request (a new window's frame
+    // extents) within timeoutMs. One may sit on requests it read while it
+    // started until something new reaches it, so the request goes again
+    // until it is answered.
+    bool WindowManagerAnswers(int timeoutMs = PatienceMs);
     // The window manager's close request (WM_DELETE_WINDOW).
     void RequestClose(unsigned long window);
     void Sync();
