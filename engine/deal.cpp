@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "deal.h"
 
-#include <charconv>
+#include "text_words.h"
+
 #include <vector>
 
 namespace {
@@ -113,17 +114,6 @@ void NewDeal(TGameState& state, RegularSort regularSort, RuleType ruleType, TRan
 
 namespace {
 
-// A number of decimal digits only, as long as a 64-bit count can be, at most 1000.
-std::optional<int> FaceWord(std::string_view word)
-{
-    unsigned long long value = 0;
-    const char* end = word.data() + word.size();
-    const auto [stop, fault] = std::from_chars(word.data(), end, value);
-    if (word.size() > 20 || fault != std::errc{} || stop != end || value > 1000)
-        return std::nullopt;
-    return static_cast<int>(value);
-}
-
 bool IsSeparator(char c)
 {
     return c == ' ' || c == '\t' || c == ',' || c == '\n' || c == '\r';
@@ -154,23 +144,14 @@ std::optional<TStockError> DealFromText(TGameState& state, int n, std::string_vi
     TStockError error;
     error.MaxNumber = n;
     std::vector<int> faces;
-    for (std::size_t k = 0; k < text.size();) {
-        if (IsSeparator(text[k])) {
-            ++k;
-            continue;
-        }
-        std::size_t end = k;
-        while (end < text.size() && !IsSeparator(text[end]))
-            ++end;
-        const std::string_view word = text.substr(k, end - k);
-        const std::optional<int> face = FaceWord(word);
-        if (!face || *face < 1 || *face > n) {
+    for (const std::string_view word : SplitWords(text, IsSeparator)) {
+        const std::optional<int> face = DecimalValue(word, n);
+        if (!face || *face < 1) {
             error.Kind = TStockError::TKind::NotAFace;
             error.Word = std::string(word);
             return error;
         }
         faces.push_back(*face);
-        k = end;
     }
     const int size = StockSizeFor(n);
     if (static_cast<int>(faces.size()) != size) {

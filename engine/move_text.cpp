@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "move_text.h"
 
+#include "text_words.h"
+
 #include <algorithm>
 #include <vector>
 
@@ -13,32 +15,16 @@ const TCardPile& Source(const TGame& game, TMove move)
 
 std::vector<std::string_view> Words(std::string_view text)
 {
-    std::vector<std::string_view> words;
-    std::size_t k = 0;
-    while (k < text.size()) {
-        if (text[k] == ' ') {
-            ++k;
-            continue;
-        }
-        const std::size_t end = std::min(text.find(' ', k), text.size());
-        words.push_back(text.substr(k, end - k));
-        k = end;
-    }
-    return words;
+    return SplitWords(text, [](char c) { return c == ' '; });
 }
 
 // A number of one or two digits from low to high, or 0.
 int Number(std::string_view word, int low, int high)
 {
-    if (word.empty() || word.size() > 2 || word[0] == '0')
+    if (word.size() > 2 || word.starts_with('0'))
         return 0;
-    int value = 0;
-    for (char c : word) {
-        if (c < '0' || c > '9')
-            return 0;
-        value = value * 10 + (c - '0');
-    }
-    return value >= low && value <= high ? value : 0;
+    const int value = DecimalValue(word, high).value_or(0);
+    return value >= low ? value : 0;
 }
 
 }  // namespace

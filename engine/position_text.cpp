@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "position_text.h"
 
+#include "text_words.h"
+
 #include <algorithm>
 #include <array>
 #include <vector>
@@ -41,35 +43,13 @@ bool IsBlank(char c)
 
 std::vector<std::string_view> Words(std::string_view text)
 {
-    std::vector<std::string_view> words;
-    for (std::size_t k = 0; k < text.size();) {
-        if (IsBlank(text[k])) {
-            ++k;
-            continue;
-        }
-        std::size_t end = k;
-        while (end < text.size() && !IsBlank(text[end]))
-            ++end;
-        words.push_back(text.substr(k, end - k));
-        k = end;
-    }
-    return words;
+    return SplitWords(text, IsBlank);
 }
 
 // Decimal digits only (leading zeros allowed, as in a stock), at most 1000; else 0.
 int Whole(std::string_view word)
 {
-    if (word.empty() || word.size() > 20)
-        return 0;
-    int value = 0;
-    for (char c : word) {
-        if (c < '0' || c > '9')
-            return 0;
-        value = value * 10 + (c - '0');
-        if (value > 1000)
-            return 0;
-    }
-    return value;
+    return DecimalValue(word, 1000).value_or(0);
 }
 
 std::string_view Trimmed(std::string_view text)
