@@ -28,22 +28,6 @@ namespace {
 
 const QString NormalTitle = QString::fromStdString(WindowTitle(5));
 
-// The whole state in words, for comparing after a move.
-std::string Describe(const TGameState& state)
-{
-    const TGame& game = state.Game;
-    std::string text = "stock " + Faces(game, game.Stock);
-    for (int d = 1; d <= 4; ++d)
-        text += " / d" + std::to_string(d) + " " + Faces(game, game.DiscardPiles[d]);
-    text += " / f";
-    for (int f = 1; f <= 4; ++f)
-        text += " " + std::to_string(game.Foundations[f].Count);
-    text += " / points " + std::to_string(game.Points);
-    if (state.UndoAvailable)
-        text += " / last " + std::to_string(game.LastSource) + ">" + std::to_string(game.LastTarget);
-    return text;
-}
-
 // Options that change which places a drag can reach.
 struct TOptions {
     bool BackEnabled = false;
