@@ -207,23 +207,28 @@ TEST_P(SolverAgreementTest, AgreesWithPlainSearchAndItsMovesWin)
         SCOPED_TRACE(testing::Message() << "position " << p << ", satisfiability, stock "
                                         << Faces(state.Game, state.Game.Stock));
         // With room for two plays an interval in its first problem, it also
-        // goes on to the exact one on these small games.
-        for (const int quickPlaces : {16, 2}) {
-            SCOPED_TRACE(testing::Message() << quickPlaces << " places first");
+        // goes on to the exact one on these small games; the problem posed as
+        // the order of events, under both of the SAT solver's settings.
+        const struct {
+            const char* what;
+            bool eventOrder;
+            int quickPlaces;
+            bool tunedForWins;
+        } runs[] = {
+            {"16 places first", false, 16, false},
+            {"2 places first", false, 2, false},
+            {"event order", true, TSatLimits{}.QuickPlaces, false},
+            {"event order, tuned for wins", true, TSatLimits{}.QuickPlaces, true},
+        };
+        for (const auto& run : runs) {
+            SCOPED_TRACE(run.what);
             TSatLimits limits;
-            limits.QuickPlaces = quickPlaces;
+            limits.QuickPlaces = run.quickPlaces;
+            limits.TunedForWins = run.tunedForWins;
             std::vector<TMove> moves;
-            ASSERT_EQ(sat.Solve(state.Game, c.rule, limits, moves), winnable ? TSolveResult::Won : TSolveResult::Lost);
-            if (winnable)
-                ExpectMovesWin(state, moves, c.rule);
-        }
-        // The problem posed as the order of events, under both of the SAT solver's settings.
-        for (const bool tuned : {false, true}) {
-            SCOPED_TRACE(testing::Message() << "event order, tuned for wins " << tuned);
-            TSatLimits limits;
-            limits.TunedForWins = tuned;
-            std::vector<TMove> moves;
-            ASSERT_EQ(order.Solve(state.Game, c.rule, limits, moves), winnable ? TSolveResult::Won : TSolveResult::Lost);
+            const TSolveResult result = run.eventOrder ? order.Solve(state.Game, c.rule, limits, moves)
+                                                       : sat.Solve(state.Game, c.rule, limits, moves);
+            ASSERT_EQ(result, winnable ? TSolveResult::Won : TSolveResult::Lost);
             if (winnable)
                 ExpectMovesWin(state, moves, c.rule);
         }
