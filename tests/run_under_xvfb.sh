@@ -5,6 +5,7 @@
 # --accessibility also on private session and accessibility buses, with Qt's
 # accessibility bridge on as if a screen reader were running.
 set -euo pipefail
+. "$(dirname "$0")/wait_for.sh"
 accessibility=false
 if [ "${1-}" = --accessibility ]; then
     accessibility=true
@@ -13,7 +14,12 @@ fi
 dir=$(mktemp -d)
 chmod 700 "$dir"
 pids=()
+started=false
 cleanup() {
+    # What the servers said, when one of them did not start.
+    if ! $started; then
+        cat "$dir"/*.log >&2 2>/dev/null || true
+    fi
     # Newest first: the buses hang on the X server.
     for ((i = ${#pids[@]} - 1; i >= 0; i--)); do
         kill "${pids[i]}" 2>/dev/null || true
@@ -22,19 +28,9 @@ cleanup() {
     rm -rf "$dir"
 }
 trap cleanup EXIT
-wait_for() {  # what, command...
-    local what=$1; shift
-    for _ in $(seq 300); do  # 30 s: only a fault takes longer
-        "$@" >/dev/null 2>&1 && return 0
-        sleep 0.1
-    done
-    echo "$what did not start" >&2
-    cat "$dir"/*.log >&2 2>/dev/null || true
-    exit 1
-}
 Xvfb -displayfd 3 -noreset -nolisten tcp -screen 0 1024x768x24 3>"$dir/display" 2>"$dir/xvfb.log" &
 pids+=($!)
-wait_for Xvfb test -s "$dir/display"
+wait_for "Xvfb did not start" test -s "$dir/display"
 export DISPLAY=":$(head -n1 "$dir/display")"
 export XDG_RUNTIME_DIR="$dir" QT_QPA_PLATFORM=xcb
 if $accessibility; then
@@ -42,15 +38,16 @@ if $accessibility; then
     dbus-daemon --session --nofork --address="unix:path=$dir/session-bus" --print-address=3 \
         3>"$dir/session-bus-address" 2>"$dir/session-bus.log" &
     pids+=($!)
-    wait_for "the session bus" test -s "$dir/session-bus-address"
+    wait_for "the session bus did not start" test -s "$dir/session-bus-address"
     DBUS_SESSION_BUS_ADDRESS=$(head -n1 "$dir/session-bus-address")
     export DBUS_SESSION_BUS_ADDRESS
     /usr/libexec/at-spi-bus-launcher --launch-immediately >"$dir/at-spi.log" 2>&1 &
     pids+=($!)
-    wait_for "the accessibility bus" sh -c 'xprop -root AT_SPI_BUS | grep -q unix:'
+    wait_for "the accessibility bus did not start" sh -c 'xprop -root AT_SPI_BUS | grep -q unix:'
     export QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1
 else
     # No session bus: keeps Qt from autolaunching one that would outlive the test.
     export DBUS_SESSION_BUS_ADDRESS="unix:path=$dir/no-bus"
 fi
+started=true
 "$@"

@@ -10,6 +10,7 @@
 set -euo pipefail
 build=$1
 here=$(cd "$(dirname "$0")" && pwd)
+. "$here/../wait_for.sh"
 for program in weston weston-screenshooter dbus-daemon /usr/libexec/at-spi-bus-launcher /usr/bin/python3 convert compare; do
     command -v "$program" >/dev/null || { echo "skipped: $program is not installed" >&2; exit 77; }
 done
@@ -37,15 +38,6 @@ trap cleanup EXIT
 trap 'exit 1' INT TERM
 failed=0
 fail() { echo "FAILED: $*" >&2; failed=1; }
-wait_for() {  # what, command...
-    local what=$1; shift
-    for _ in $(seq 300); do  # 30 s: only a fault takes longer
-        "$@" >/dev/null 2>&1 && return 0
-        sleep 0.1
-    done
-    echo "FAILED: $what" >&2
-    exit 1
-}
 
 cmake --install "$build" --prefix "$dir/root/usr" >/dev/null
 
