@@ -2,6 +2,7 @@
 # Chooses menu items of the running game over AT-SPI, for the Wayland test,
 # where the headless compositor has no seat to send input from.
 # Usage: wayland_atspi_client.py GAME_PID open-about | close-and-exit
+import os
 import sys
 import time
 
@@ -9,6 +10,11 @@ import gi
 
 gi.require_version("Atspi", "2.0")
 from gi.repository import Atspi  # noqa: E402
+
+# The shared helpers sit in the tests folder, which is kept free of bytecode.
+sys.dont_write_bytecode = True
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
+from atspi_reader import application, find, press  # noqa: E402
 
 DIALOG_TITLE = "Sumaro for Win DIALOG"
 
@@ -23,32 +29,8 @@ def wait_for(what, condition, timeout=30.0):
     sys.exit(f"timed out waiting for {what}")
 
 
-def find(node, role, name):
-    if node.get_role() == role and node.get_name() == name:
-        return node
-    for i in range(node.get_child_count()):
-        found = find(node.get_child_at_index(i), role, name)
-        if found is not None:
-            return found
-    return None
-
-
-def press(node):
-    names = [Atspi.Action.get_action_name(node, i).lower() for i in range(Atspi.Action.get_n_actions(node))]
-    Atspi.Action.do_action(node, names.index("press"))
-
-
 def showing(node):
     return node.get_state_set().contains(Atspi.StateType.SHOWING)
-
-
-def application(pid):
-    desktop = Atspi.get_desktop(0)
-    for i in range(desktop.get_child_count()):
-        app = desktop.get_child_at_index(i)
-        if app is not None and app.get_process_id() == pid:
-            return app
-    return None
 
 
 def main():

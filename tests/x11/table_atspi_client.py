@@ -8,12 +8,16 @@ import os
 import subprocess
 import sys
 import time
-import warnings
 
 import gi
 
 gi.require_version("Atspi", "2.0")
 from gi.repository import Atspi, GLib  # noqa: E402
+
+# The shared helpers sit in the tests folder, which is kept free of bytecode.
+sys.dont_write_bytecode = True
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
+from atspi_reader import application, find, press  # noqa: E402
 
 failures = []
 # The title while no card is held, in the default game.
@@ -52,15 +56,6 @@ def pump_events():
         context.iteration(False)
 
 
-def find_application(pid):
-    desktop = Atspi.get_desktop(0)
-    for i in range(desktop.get_child_count()):
-        app = desktop.get_child_at_index(i)
-        if app is not None and app.get_process_id() == pid:
-            return app
-    return None
-
-
 def controls(node, found):
     """Every named label, button and menu item under node, by its accessible name."""
     role = node.get_role()
@@ -97,17 +92,6 @@ def drag(source, target):
     subprocess.run(["xdotool", "mousemove", str(x1), str(y1), "sleep", "0.2", "mousedown", "1",
                     "sleep", "0.2", "mousemove", str(x2), str(y2), "sleep", "0.2", "mouseup", "1"],
                    check=True)
-
-
-def press(item):
-    """Chooses a menu item as a screen reader's user does: through its action."""
-    with warnings.catch_warnings():
-        # PyGObject flags the name getter as deprecated only because Accessible shadows it.
-        warnings.simplefilter("ignore", DeprecationWarning)
-        actions = [Atspi.Action.get_action_name(item, i).lower() for i in range(Atspi.Action.get_n_actions(item))]
-    if "press" not in actions:
-        sys.exit(f"{item.get_name()} offers only {actions}")
-    Atspi.Action.do_action(item, actions.index("press"))
 
 
 def read_table(cells, expected, when):
@@ -196,17 +180,6 @@ def play_by_keys(pid, frame, cells):
     told_listener.deregister("object:state-changed:showing")
 
 
-def find(node, role, name=None):
-    """The first object under node of that role (and name)."""
-    if node.get_role() == role and (name is None or node.get_name() == name):
-        return node
-    for i in range(node.get_child_count()):
-        found = find(node.get_child_at_index(i), role, name)
-        if found is not None:
-            return found
-    return None
-
-
 def open_dialogs(app, cells):
     """About and Max through their accessible actions: each action returns at
     once and the dialog opens just after; the max-number bar tells the number."""
@@ -231,7 +204,7 @@ def open_dialogs(app, cells):
 
 def main():
     pid = int(sys.argv[1])
-    app = wait_for("the game on the accessibility bus", lambda: find_application(pid))
+    app = wait_for("the game on the accessibility bus", lambda: application(pid))
     frame = wait_for("the main window", lambda: app.get_child_at_index(0) if app.get_child_count() else None)
     check("window name", frame.get_name(), NORMAL_TITLE)
     cells = controls(frame, {})
