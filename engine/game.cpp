@@ -35,7 +35,7 @@ void StartGame(TGameState& state)
     for (int i = 1; i <= 4; ++i) {
         game.DiscardPiles[i].Count = 0;
         game.Foundations[i].Count = 1;
-        game.Foundations[i].Cards[1] = static_cast<TByte>(i);
+        game.Foundations[i].Cards[1] = FoundationSlotValue(i, 1, game.MaxNumber);
     }
     state.UndoAvailable = false;
 }
