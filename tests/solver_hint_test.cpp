@@ -7,6 +7,7 @@
 #include "solver_hint.h"
 #include "table_accessibility.h"
 #include "table_check.h"
+#include "version.h"
 #include "widget_fixture.h"
 #include "window_test_access.h"
 
@@ -149,7 +150,7 @@ protected:
     }
     const TGameState& State() const { return TForm1TestAccess::State(Form); }
     QString Title() const { return Form.windowTitle(); }
-    QString NormalTitle() const { return "Sumaro for Win 1.31 /Max=" + QString::number(State().Game.MaxNumber); }
+    QString NormalTitle() const { return QString::fromStdString(WindowTitle(State().Game.MaxNumber)); }
     // Whether the hint's rings stand around the cell, without covering it.
     bool Framed(QWidget* cell) const
     {
