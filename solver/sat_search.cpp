@@ -18,16 +18,16 @@
 // still on its pile when another is laid on it is one literal of its interval,
 // not a comparison; most of the problem's clauses come from that rule, and
 // this keeps them few and short.
+// The problem's events, its clauses and the decoding of a model read the same
+// tables of one unnamed namespace, so they stay in one file of some 500 lines.
 #include "sat_search.h"
 
 #include "sat_support.h"
 
 #include <algorithm>
 #include <array>
-#include <mutex>
 #include <optional>
 
-#include <malloc.h>
 
 namespace {
 
@@ -429,13 +429,6 @@ TSolveResult Decode(const TProblem& problem, TClauses& clauses, std::vector<TMov
 }
 
 }  // namespace
-
-void TrimFreedMemory()
-{
-    static std::mutex trimming;
-    const std::lock_guard<std::mutex> guard(trimming);
-    malloc_trim(0);
-}
 
 TSatSearch::TSatSearch() = default;
 TSatSearch::~TSatSearch() = default;

@@ -3,8 +3,10 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <mutex>
 
 #include <fcntl.h>
+#include <malloc.h>
 #include <unistd.h>
 
 namespace {
@@ -120,4 +122,11 @@ int SolveWithin(CaDiCaL::Solver& solver, TSatStopper& stopper, const TSatLimits&
     solver.disconnect_terminator();
     solver.disconnect_learner();
     return answer;
+}
+
+void TrimFreedMemory()
+{
+    static std::mutex trimming;
+    const std::lock_guard<std::mutex> guard(trimming);
+    malloc_trim(0);
 }
