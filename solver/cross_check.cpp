@@ -121,27 +121,26 @@ TCrossChecker::~TCrossChecker() = default;
 TCrossCheck TCrossChecker::Check(const TGame& game, RuleType ruleType)
 {
     TSearchAnswer depthFirst;
-    auto start = std::chrono::steady_clock::now();
+    const auto start = std::chrono::steady_clock::now();
     TSolution solution = DepthFirst->Solve(game, ruleType);
     depthFirst.Ms = MsSince(start);
     depthFirst.Result = solution.Result;
     depthFirst.Moves = std::move(solution.Moves);
     depthFirst.Positions = solution.Nodes;
 
-    TSearchAnswer playTimes;
-    start = std::chrono::steady_clock::now();
-    playTimes.Result = PlayTimes.Solve(game, ruleType, SatLimits(Settings, start), playTimes.Moves);
-    playTimes.Conflicts = PlayTimes.Conflicts();
-    // Its problem, which may be large, is not kept for the next solve.
-    PlayTimes.Release();
-    playTimes.Ms = MsSince(start);
-
-    TSearchAnswer eventOrder;
-    start = std::chrono::steady_clock::now();
-    eventOrder.Result = EventOrder.Solve(game, ruleType, SatLimits(Settings, start), eventOrder.Moves);
-    eventOrder.Conflicts = EventOrder.Conflicts();
-    EventOrder.Release();
-    eventOrder.Ms = MsSince(start);
+    // Both satisfiability problems answer alike; neither keeps its problem,
+    // which may be large, for the next solve.
+    const auto satisfiability = [&](auto& search) {
+        TSearchAnswer answer;
+        const auto begun = std::chrono::steady_clock::now();
+        answer.Result = search.Solve(game, ruleType, SatLimits(Settings, begun), answer.Moves);
+        answer.Conflicts = search.Conflicts();
+        search.Release();
+        answer.Ms = MsSince(begun);
+        return answer;
+    };
+    TSearchAnswer playTimes = satisfiability(PlayTimes);
+    TSearchAnswer eventOrder = satisfiability(EventOrder);
     return CombineAnswers(game, ruleType, std::move(depthFirst), std::move(playTimes), std::move(eventOrder));
 }
 
