@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The cross-check: independent exact searches, one after the other, so that a
-// bug in one shows as a disagreement rather than a wrong "lost".
+// The cross-check: independent exact searches side by side, so that a bug in
+// one shows as a disagreement rather than a wrong "lost".
 #include "cross_check.h"
 
 #include "moves.h"
@@ -8,6 +8,10 @@
 #include <algorithm>
 #include <array>
 #include <chrono>
+#include <condition_variable>
+#include <exception>
+#include <mutex>
+#include <thread>
 
 namespace {
 
@@ -109,10 +113,12 @@ TCrossCheck CombineAnswers(const TGame& game, RuleType ruleType, TSearchAnswer d
     return check;
 }
 
-TCrossChecker::TCrossChecker(const TSolverOptions& options) : Settings(options)
+TCrossChecker::TCrossChecker(const TSolverOptions& options, TCheckEnd end) : Settings(options), End(end)
 {
     TSolverOptions depthFirst = options;
     depthFirst.UseSatisfiability = false;
+    // The caller's cancel reaches it through Stop, as does a settled answer.
+    depthFirst.Cancel = &Stop;
     DepthFirst = std::make_unique<TSolver>(depthFirst);
 }
 
@@ -120,28 +126,84 @@ TCrossChecker::~TCrossChecker() = default;
 
 TCrossCheck TCrossChecker::Check(const TGame& game, RuleType ruleType)
 {
-    TSearchAnswer depthFirst;
+    Stop.store(false);
     const auto start = std::chrono::steady_clock::now();
-    TSolution solution = DepthFirst->Solve(game, ruleType);
-    depthFirst.Ms = MsSince(start);
-    depthFirst.Result = solution.Result;
-    depthFirst.Moves = std::move(solution.Moves);
-    depthFirst.Positions = solution.Nodes;
-
-    // Both satisfiability problems answer alike; neither keeps its problem,
-    // which may be large, for the next solve.
-    const auto satisfiability = [&](auto& search) {
-        TSearchAnswer answer;
-        const auto begun = std::chrono::steady_clock::now();
-        answer.Result = search.Solve(game, ruleType, SatLimits(Settings, begun), answer.Moves);
-        answer.Conflicts = search.Conflicts();
-        search.Release();
-        answer.Ms = MsSince(begun);
-        return answer;
+    std::array<TSearchAnswer, Searches> answers;
+    std::array<std::exception_ptr, Searches> failures;
+    std::mutex lock;
+    std::condition_variable answered;
+    int done = 0;
+    bool settledFirst = false;  // by the answers before this one
+    // Settled: a win that replays, or a loss proved twice; what the searches
+    // still running would say could only be a disagreement.
+    const auto settled = [&] {
+        int lost = 0;
+        for (int k = 0; k < Searches; ++k) {
+            if (answers[k].Result == TSolveResult::Won && ReplayFault(game, ruleType, answers[k].Moves).empty())
+                return true;
+            lost += answers[k].Result == TSolveResult::Lost ? 1 : 0;
+        }
+        return lost >= 2;
     };
-    TSearchAnswer playTimes = satisfiability(PlayTimes);
-    TSearchAnswer eventOrder = satisfiability(EventOrder);
-    return CombineAnswers(game, ruleType, std::move(depthFirst), std::move(playTimes), std::move(eventOrder));
+    const auto finish = [&](int search, TSearchAnswer answer, std::exception_ptr failure) {
+        std::lock_guard guard(lock);
+        answer.Ms = MsSince(start);
+        // With no answer once the others had settled it: stopped, not beaten.
+        answer.Stopped = settledFirst && answer.Result == TSolveResult::Unknown;
+        answers[search] = std::move(answer);
+        failures[search] = failure;
+        ++done;
+        settledFirst = End == TCheckEnd::OnceSettled && settled();
+        if (failure || settledFirst)
+            Stop.store(true);
+        answered.notify_one();
+    };
+
+    const auto depthFirst = [&] {
+        TSearchAnswer answer;
+        try {
+            TSolution solution = DepthFirst->Solve(game, ruleType);
+            answer.Result = solution.Result;
+            answer.Moves = std::move(solution.Moves);
+            answer.Positions = solution.Nodes;
+        } catch (...) {
+            return finish(0, std::move(answer), std::current_exception());
+        }
+        finish(0, std::move(answer), nullptr);
+    };
+    // Each problem has half of what the table leaves of the bound, whatever
+    // the other holds; neither keeps its problem, which may be large, for the
+    // next solve.
+    const std::size_t tableBytes = TableBytes(Settings);
+    TSatLimits limits = SatLimits(Settings, start);
+    limits.Stop = &Stop;
+    limits.MemoryShare = Settings.MemoryLimit > tableBytes ? (Settings.MemoryLimit - tableBytes) / 2 : 0;
+    const auto satisfiability = [&](int search, auto& solver) {
+        TSearchAnswer answer;
+        try {
+            answer.Result = solver.Solve(game, ruleType, limits, answer.Moves);
+            answer.Conflicts = solver.Conflicts();
+            solver.Release();
+        } catch (...) {
+            return finish(search, std::move(answer), std::current_exception());
+        }
+        finish(search, std::move(answer), nullptr);
+    };
+    {
+        std::jthread first(depthFirst);
+        std::jthread second([&] { satisfiability(1, PlayTimes); });
+        std::jthread third([&] { satisfiability(2, EventOrder); });
+        // The caller's cancel, which the searches read through Stop.
+        std::unique_lock wait(lock);
+        while (done < Searches)
+            if (!answered.wait_for(wait, std::chrono::milliseconds(20), [&] { return done == Searches; }) &&
+                Settings.Cancel != nullptr && Settings.Cancel->load(std::memory_order_relaxed))
+                Stop.store(true);
+    }
+    for (const std::exception_ptr& failure : failures)
+        if (failure)
+            std::rethrow_exception(failure);
+    return CombineAnswers(game, ruleType, std::move(answers[0]), std::move(answers[1]), std::move(answers[2]));
 }
 
 TCrossCheck CrossCheck(const TGame& game, RuleType ruleType, const TSolverOptions& options)

@@ -1,13 +1,14 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// A result to trust: three searches decide the position each on its own, the
-// depth-first searches and two different satisfiability problems, and a loss
-// stands only when two of them prove it.
+// A result to trust: three searches decide the position each on its own and
+// side by side, the depth-first searches and two different satisfiability
+// problems, and a loss stands only when two of them prove it.
 #pragma once
 
 #include "order_encoding.h"
 #include "sat_search.h"
 #include "solver.h"
 
+#include <atomic>
 #include <memory>
 #include <string>
 #include <vector>
@@ -30,6 +31,8 @@ struct TSearchAnswer {
     std::uint64_t Positions = 0;  // the depth-first searches'
     std::uint64_t Conflicts = 0;  // a satisfiability search's
     double Ms = 0;
+    // Unknown because the others had settled the answer first.
+    bool Stopped = false;
 };
 
 struct TCrossCheck {
@@ -45,13 +48,20 @@ struct TCrossCheck {
     std::string Fault;
 };
 
-// The three searches in turn, each with the whole node, time and memory
-// limits of options and the depth-first ones on options.Threads threads.
-// Made once and reused, it keeps its table allocated, but no solve sees what
-// an earlier one or another search learnt.
+// When a check ends: once its answer is settled (a win replayed, or two
+// proofs of a loss), the searches still running stopped; or only once every
+// search has answered, for a check of the searches themselves.
+enum class TCheckEnd { OnceSettled, EverySearchDone };
+
+// The three searches side by side, each from the same start with the whole
+// node and time limits of options, the depth-first ones on options.Threads
+// threads and each satisfiability problem on one more. They share the memory
+// bound: each problem has half of what the depth-first table leaves. Made once
+// and reused, it keeps its table allocated, but no solve sees what an earlier
+// one or another search learnt.
 class TCrossChecker {
 public:
-    explicit TCrossChecker(const TSolverOptions& options);
+    explicit TCrossChecker(const TSolverOptions& options, TCheckEnd end = TCheckEnd::OnceSettled);
     ~TCrossChecker();
     TCrossChecker(const TCrossChecker&) = delete;
     TCrossChecker& operator=(const TCrossChecker&) = delete;
@@ -61,6 +71,9 @@ public:
 
 private:
     TSolverOptions Settings;
+    TCheckEnd End;
+    // Stops the searches still running: the answer is settled, or the caller cancelled.
+    std::atomic<bool> Stop{false};
     std::unique_ptr<TSolver> DepthFirst;
     TSatSearch PlayTimes;
     TOrderSearch EventOrder;

@@ -13,13 +13,6 @@
 #include <exception>
 #include <utility>
 
-namespace {
-
-// A table entry at the widest key.
-constexpr std::size_t LostTableEntryBytes = 80;
-
-}  // namespace
-
 // One of the searches side by side, of either kind.
 struct TSolver::TSearch {
     TSearchRole Role;
@@ -121,7 +114,7 @@ void TSolver::AssignRoles(int maxNumber, RuleType ruleType)
     std::size_t problems = Roles.FirstGoesOnAsExactProblem ? 1 : 0;
     for (std::size_t t = 0; t < Searches.size(); ++t)
         problems += Roles.Searches[t].Satisfiability ? 1 : 0;
-    const std::size_t tableBytes = Settings.TableEntries * LostTableEntryBytes;
+    const std::size_t tableBytes = TableBytes(Settings);
     const std::size_t share = Settings.MemoryLimit > tableBytes && problems > 0
                                   ? (Settings.MemoryLimit - tableBytes) / problems
                                   : 0;

@@ -59,6 +59,11 @@ struct TSolverOptions {
     bool UseMoveOrder = true;    // one order only of moves that commute
 };
 
+// The bytes the table of options takes: what the memory bound leaves the
+// satisfiability problems is the rest.
+constexpr std::size_t LostTableEntryBytes = 80;  // at the widest key
+constexpr std::size_t TableBytes(const TSolverOptions& options) { return options.TableEntries * LostTableEntryBytes; }
+
 struct TSolution {
     TSolveResult Result = TSolveResult::Unknown;
     std::vector<TMove> Moves;  // when won: from the position to the win

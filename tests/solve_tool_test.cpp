@@ -18,6 +18,7 @@
 #include <iterator>
 #include <map>
 #include <optional>
+#include <regex>
 #include <sstream>
 #include <thread>
 
@@ -538,9 +539,9 @@ TEST(SolveToolTest, CrossCheckSaysWhichSearchesDecidedAStock)
         const char* name;
         std::vector<std::string> arguments;
         std::vector<std::string> lines;  // each the start of a line of the output, in order
-        const char* playTimes;           // the satisfiability problems' answers
+        const char* playTimes;           // the satisfiability problems' answers ("": any)
         const char* eventOrder;
-        std::string verdict;  // the end of the cross-check's line
+        std::string verdict;  // the end of the cross-check's line (of a win: its start)
     } cases[] = {
         {"lost to a card count",
          {"--max", "9", "--stock", stock(9, RegularSort::Off)},
@@ -549,16 +550,18 @@ TEST(SolveToolTest, CrossCheckSaysWhichSearchesDecidedAStock)
          "lost",
          "lost",
          "lost, proved by " + all},
+        // The first win to replay settles it: the others may have been stopped.
         {"won",
          {"--max", "7", "--stock", stock(7, RegularSort::On)},
-         {"won in ", "cross-check: depth-first search won in ", "moves:", "   1. "},
-         "won",
-         "won",
-         "won by " + all + ", its moves replayed"},
+         {"won in ", "cross-check: depth-first search ", "moves:", "   1. "},
+         "",
+         "",
+         "won by "},
+        // Both proofs settle it before the depth-first search could finish.
         {"lost to both problems",
-         {"--max", "7", "--chojin", "--stock", hard, "--node-limit", "1000000", "--time-limit", "0", "--threads", "1",
+         {"--max", "7", "--chojin", "--stock", hard, "--node-limit", "0", "--time-limit", "0", "--threads", "1",
           "--memory", "1024"},
-         {"lost in ", "cross-check: depth-first search unknown in ", "no sequence of moves wins this game"},
+         {"lost in ", "cross-check: depth-first search stopped after ", "no sequence of moves wins this game"},
          "lost",
          "lost",
          "lost, proved by the play-times problem and the event-order problem"},
@@ -584,18 +587,37 @@ TEST(SolveToolTest, CrossCheckSaysWhichSearchesDecidedAStock)
         }
         const std::string check = run.Out.substr(run.Out.find("cross-check: "));
         const std::string checkLine = check.substr(0, check.find('\n'));
-        EXPECT_NE(checkLine.find(", play-times problem " + std::string(c.playTimes) + " in "), std::string::npos)
-            << checkLine;
-        EXPECT_NE(checkLine.find(", event-order problem " + std::string(c.eventOrder) + " in "), std::string::npos)
-            << checkLine;
-        EXPECT_EQ(checkLine.substr(checkLine.rfind(": ") + 2), c.verdict) << checkLine;
+        for (const auto& [search, said] : {std::pair{"play-times", c.playTimes}, std::pair{"event-order", c.eventOrder}})
+            if (*said != '\0') {
+                EXPECT_NE(checkLine.find(", " + std::string(search) + " problem " + said + " in "), std::string::npos)
+                    << checkLine;
+            }
+        const std::string verdict = checkLine.substr(checkLine.rfind(": ") + 2);
+        if (std::string_view(c.name) == "won") {
+            EXPECT_TRUE(verdict.starts_with(c.verdict) && verdict.ends_with(", its moves replayed")) << checkLine;
+        } else {
+            EXPECT_EQ(verdict, c.verdict) << checkLine;
+        }
     }
 }
 
 // Seeded runs, lost and won: each record says the searches decided it, its
-// moves win, and the records summarise as the run did.
+// moves win, and the records summarise as the run did. A card count is a
+// loss every search proves at once; a win is settled by whichever search
+// replays first.
 TEST(SolveToolTest, CrossCheckedRecordsSayWhoDecidedAndSummarise)
 {
+    const auto decidedBy = [](const std::string& text, const std::string& before) {
+        const std::size_t from = text.find(before);
+        return from == std::string::npos ? std::string("(none given)")
+                                         : text.substr(from + before.size(), text.find_first_of("\", ", from + before.size()) -
+                                                                                 from - before.size());
+    };
+    const auto fits = [](const std::string& result, const std::string& decided) {
+        return result == "lost" ? decided == "depth-first+play-times+event-order"
+                                : std::regex_match(decided, std::regex("(depth-first|play-times|event-order)"
+                                                                       "(\\+(play-times|event-order))*"));
+    };
     struct Case {
         int n;
         std::uint32_t seed;
@@ -619,10 +641,9 @@ TEST(SolveToolTest, CrossCheckedRecordsSayWhoDecidedAndSummarise)
         SetMaxNumber(dealer.Game, c.n);
         for (const std::string& record : Lines(ReadFile(records))) {
             NewDeal(dealer, RegularSort::Off, RuleType::Standard, random);
-            EXPECT_NE(record.find(",\"stock\":\"" + Faces(dealer.Game, dealer.Game.Stock) + "\",\"result\":\"" +
-                                  c.result + "\",\"decided\":\"depth-first+play-times+event-order\",\"moves\":["),
-                      std::string::npos)
-                << record;
+            const std::string start = ",\"stock\":\"" + Faces(dealer.Game, dealer.Game.Stock) + "\",\"result\":\"" +
+                                      c.result + "\",\"decided\":\"";
+            EXPECT_TRUE(fits(c.result, decidedBy(record, start))) << record;
             if (std::string(c.result) == "won") {
                 EXPECT_EQ(ReplayFault(record, dealer), "") << record;
             }
@@ -637,8 +658,7 @@ TEST(SolveToolTest, CrossCheckedRecordsSayWhoDecidedAndSummarise)
                                        Exact));
         ASSERT_EQ(each.Status, TExitStatus::Exited(0)) << each.Err;
         EXPECT_EQ(Lines(each.Out).at(1).rfind("game 1: " + std::string(c.result) + " in ", 0), 0u) << each.Out;
-        EXPECT_NE(Lines(each.Out).at(1).find(", decided by depth-first+play-times+event-order, stock "),
-                  std::string::npos) << each.Out;
+        EXPECT_TRUE(fits(c.result, decidedBy(Lines(each.Out).at(1), ", decided by "))) << each.Out;
     }
 }
 

@@ -250,7 +250,7 @@ TEST_P(CrossCheckAgreementTest, LostPositionsAreLostToEverySearch)
     const TAgreementCase& c = GetParam();
     TSolverOptions options;
     options.Threads = 2;
-    TCrossChecker checker(options);
+    TCrossChecker checker(options, TCheckEnd::EverySearchDone);
     int lost = 0;
     for (const TGameState& state : AgreementPositions(c)) {
         if (TPlainSearch(c.rule).Winnable(state))
@@ -332,30 +332,42 @@ TEST(CrossCheckTest, CombinedAnswerTrustsALossOnlyFromTwoAndAWinOnlyReplayed)
 TEST(CrossCheckTest, EverySearchDecidesAGivenPosition)
 {
     const TGameState won = Position("n 5 / f1 5 / f2 5 / f3 5 / f4 4 / stock 5");
-    const TCrossCheck check = CrossCheck(won.Game, RuleType::Standard);
+    TCrossChecker checker({}, TCheckEnd::EverySearchDone);
+    const TCrossCheck check = checker.Check(won.Game, RuleType::Standard);
     EXPECT_EQ(check.Result, TSolveResult::Won);
     EXPECT_EQ(check.DecidedBy, (TDecidedBy{true, true, true}));
     ExpectMovesWin(won, check.Moves, RuleType::Standard);
     // Under Chojin the card on pile 4 never moves.
     const TGameState lost = Position("n 5 / f1 4 / f2 5 / f3 5 / f4 5 / d4 5");
-    const TCrossCheck chojin = CrossCheck(lost.Game, RuleType::Chojin);
+    const TCrossCheck chojin = checker.Check(lost.Game, RuleType::Chojin);
     EXPECT_EQ(chojin.Result, TSolveResult::Lost);
     EXPECT_EQ(chojin.DecidedBy, (TDecidedBy{true, true, true}));
 }
 
 // A loss the depth-first search needs billions of positions for stands on the
-// two satisfiability problems, each a proof in well under the limit it is given.
+// two satisfiability problems, each a proof in well under a second; with no
+// node limit, the depth-first search stops once they have (else it would run
+// out its minute, not stopped).
 TEST(CrossCheckTest, LossBeyondTheDepthFirstSearchStandsOnBothProblems)
 {
     TGameState state{};
     ASSERT_FALSE(DealFromText(state, 7, "2 6 6 2 6 2 6 7 7 7 7 5 5 5 5 4 4 4 3 3 3 1 1 1"));
-    TSolverOptions options;
-    options.MaxNodes = 1000000;
-    const TCrossCheck check = CrossCheck(state.Game, RuleType::Chojin, options);
-    EXPECT_EQ(check.Fault, "");
-    EXPECT_EQ(check.DepthFirst.Result, TSolveResult::Unknown);
-    EXPECT_EQ(check.Result, TSolveResult::Lost);
-    EXPECT_EQ(check.DecidedBy, (TDecidedBy{false, true, true}));
+    for (const std::uint64_t nodes : {std::uint64_t{1000000}, std::uint64_t{0}}) {
+        SCOPED_TRACE(testing::Message() << "node limit " << nodes);
+        TSolverOptions options;
+        options.MaxNodes = nodes;
+        options.MaxSeconds = nodes == 0 ? 60 : 0;
+        options.Threads = 2;
+        const TCrossCheck check = CrossCheck(state.Game, RuleType::Chojin, options);
+        EXPECT_EQ(check.Fault, "");
+        EXPECT_EQ(check.DepthFirst.Result, TSolveResult::Unknown);
+        EXPECT_EQ(check.Result, TSolveResult::Lost);
+        EXPECT_EQ(check.DecidedBy, (TDecidedBy{false, true, true}));
+        EXPECT_FALSE(check.PlayTimes.Stopped || check.EventOrder.Stopped);
+        if (nodes == 0) {
+            EXPECT_TRUE(check.DepthFirst.Stopped);
+        }
+    }
 }
 
 TEST(SolverTest, EveryReversePlayDealIsWonAndItsMovesWin)

@@ -47,8 +47,8 @@ std::string CheckText(const TCrossCheck& check)
 {
     const auto answer = [](int search, const TSearchAnswer& each, const std::string& spent) {
         // Without its leading "the": the line reads "cross-check: depth-first search lost in ...".
-        return std::string(CheckSearchName(search) + 4) + " " + ResultWord(each.Result) + " in " + TimeText(each.Ms) +
-               " (" + spent + ")";
+        const std::string said = each.Stopped ? "stopped after " : std::string(ResultWord(each.Result)) + " in ";
+        return std::string(CheckSearchName(search) + 4) + " " + said + TimeText(each.Ms) + " (" + spent + ")";
     };
     std::string text = "cross-check: " +
                        answer(0, check.DepthFirst, std::to_string(check.DepthFirst.Positions) + " positions") + ", " +
