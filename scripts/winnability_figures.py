@@ -134,10 +134,49 @@ def summarize(solver, row, text):
 
 
 def read_games(text):
-    """Each game's time in ms and whether it was decided, and the unknown games' numbers."""
+    """Each game's time in ms and whether it was decided, the unknown games'
+    numbers, what each of them was given, and the games lost to a search
+    rather than a card count (no position searched, no conflict)."""
     records = [json.loads(line) for line in text.decode().splitlines() if line.strip()]
     times = [(record["ms"], record["result"] != "unknown") for record in records]
-    return times, [record["game"] for record in records if record["result"] == "unknown"]
+    unknown = [record for record in records if record["result"] == "unknown"]
+    searched = [record["game"] for record in records
+                if record["result"] == "lost" and (record["positions"] or record["conflicts"])]
+    return times, [record["game"] for record in unknown], unknown, searched
+
+
+def read_checks(row):
+    """The cross-check of each loss found by search, by game, from the row's checked file."""
+    path = os.path.join(os.path.dirname(row["path"]), f"{row['row']}.checked.jsonl")
+    if not row["searched losses"]:
+        return {}
+    try:
+        with open(path, encoding="utf-8") as file:
+            checks = {record["game"]: record for record in map(json.loads, filter(str.strip, file))}
+    except OSError as error:
+        raise Refused(f"row {row['row']} has losses found by search but no cross-checks: cannot read {path}: "
+                      f"{error.strerror}")
+    except (ValueError, KeyError):
+        raise Refused(f"{path} is damaged")
+    missing = [game for game in row["searched losses"] if game not in checks]
+    if missing:
+        raise Refused(f"{path} holds no cross-check of game {missing[0]}")
+    return checks
+
+
+DECIDED_WORDS = {"depth-first": "the depth-first search", "play-times": "the play-times problem",
+                 "event-order": "the event-order problem"}
+
+
+def decided_text(word):
+    names = [DECIDED_WORDS.get(part, part) for part in word.split("+")] if word and word != "none" else []
+    if not names:
+        return "no search"
+    return names[0] if len(names) == 1 else ", ".join(names[:-1]) + " and " + names[-1]
+
+
+def seconds_text(ms):
+    return f"{ms / 1000:,.1f} s" if ms >= 100 else f"{ms:.1f} ms"
 
 
 def game_ranges(numbers):
@@ -192,6 +231,34 @@ def table_block(rows):
             games = row["undecided"]
             out.append(f"- N = {row['n']}, {'under Chojin' if row['chojin'] else 'with four piles'}: "
                        f"game{'s' if len(games) > 1 else ''} {game_ranges(games)}")
+        out += ["",
+                "What each undecided game was given, all searches together:",
+                "",
+                "| row | game | positions | conflicts | time |",
+                "|---|---|---|---|---|"]
+        for row in undecided:
+            for record in row["unknown records"]:
+                out.append(f"| N = {row['n']}, {'Chojin' if row['chojin'] else 'four piles'} | {record['game']} "
+                           f"| {thousands(record['positions'])} | {thousands(record['conflicts'])} "
+                           f"| {seconds_text(record['ms'])} |")
+    checked = [row for row in rows if row["searched losses"]]
+    if checked:
+        out += ["",
+                "The games lost to a search rather than a card count, each cross-checked on its own: "
+                "the row's command for that game alone (`--first`, `--deals 1`) with `--cross-check` and "
+                "the limits `CHECK_ARGS` of scripts/winnability_runs.sh gives; its record is in the row's "
+                "`.checked.jsonl`:",
+                ""]
+        for row in checked:
+            for game in row["searched losses"]:
+                check = row["checks"][game]
+                where = f"N = {row['n']}, {'under Chojin' if row['chojin'] else 'with four piles'}, game {game}"
+                if check["result"] == "lost":
+                    out.append(f"- {where}: lost, proved by {decided_text(check.get('decided'))} "
+                               f"in {seconds_text(check['ms'])}")
+                else:
+                    out.append(f"- {where}: **not confirmed**: the check says {check['result']}, "
+                               f"decided by {decided_text(check.get('decided'))}, in {seconds_text(check['ms'])}")
     out += ["",
             f"![{WIN_SHARE_CAPTION}](figures/win-share.svg)",
             "",
@@ -362,7 +429,8 @@ def main(argv):
             except (OSError, lzma.LZMAError, EOFError) as error:
                 raise Refused(f"cannot read {row['path']}: {getattr(error, 'strerror', None) or error}")
             row["summary"] = summarize(options["--solver"], row, text)
-            row["games"], row["undecided"] = read_games(text)
+            row["games"], row["undecided"], row["unknown records"], row["searched losses"] = read_games(text)
+            row["checks"] = read_checks(row)
         with open(markdown_path, encoding="utf-8") as file:
             markdown = replace_block(file.read(), table_block(rows), markdown_path)
     except Refused as refusal:

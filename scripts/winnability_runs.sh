@@ -21,35 +21,39 @@ set -euo pipefail
 # The budgets, one line a row; change them here. A node limit and no time limit
 # make the results the same on any machine. memory: --memory of each shard's
 # run, in MiB (from N = 17 on room for the satisfiability problems, as each
-# search's share of it must hold one: 80 to 160 MiB at N = 25); shard: games
+# search's share of it must hold one: the event-order problem of an N = 25
+# Chojin deal holds 160 MiB after 200,000 conflicts and grows as it learns); shard: games
 # per shard; jobs: shards at once (each with its threads). The results depend
 # on neither shard nor jobs.
 BUDGETS='
 # row   deals  node-limit  time-limit  threads  memory  shard  jobs
-5       1000   1000000     0           4        256     100    2
-5c      1000   1000000     0           4        256     100    2
-7       1000   1000000     0           4        256     100    2
-7c      1000   1000000     0           4        256     100    2
-9       1000   1000000     0           4        256     100    2
-9c      1000   1000000     0           4        256     100    2
-11      1000   1000000     0           4        256     100    2
-11c     1000   1000000     0           4        256     100    2
-13      10000  2000000     0           4        256     250    2
-13c     10000  2000000     0           4        256     250    2
-15      1000   1000000     0           4        256     100    2
-15c     1000   1000000     0           4        256     100    2
-17      1000   2000000     0           4        2048    25     2
-17c     1000   10000000    0           4        2048    25     2
-19      100    2000000     0           4        2048    5      2
-19c     60     10000000    0           4        2048    5      2
-21      1000   1000000     0           4        256     100    2
-21c     1000   1000000     0           4        256     100    2
-23      30     10000000    0           4        2048    3      2
-23c     30     10000000    0           4        2048    3      2
-25      30     10000000    0           4        2048    3      2
-25c     30     1000000     0           4        2048    3      2
+5       1000   1000000     0           4        256     100    3
+5c      1000   1000000     0           4        256     100    3
+7       1000   1000000     0           4        256     100    3
+7c      1000   1000000     0           4        256     100    3
+9       1000   1000000     0           4        256     100    3
+9c      1000   1000000     0           4        256     100    3
+11      1000   1000000     0           4        256     100    3
+11c     1000   1000000     0           4        256     100    3
+13      10000  2000000     0           4        256     250    3
+13c     10000  2000000     0           4        256     250    3
+15      1000   1000000     0           4        256     100    3
+15c     1000   1000000     0           4        256     100    3
+17      1000   2000000     0           4        2048    25     3
+17c     1000   10000000    0           4        2048    25     3
+19      100    2000000     0           4        2048    5      3
+19c     100    10000000    0           4        2048    5      3
+21      1000   1000000     0           4        256     100    3
+21c     1000   1000000     0           4        256     100    3
+23      30     10000000    0           4        4096    3      3
+23c     30     10000000    0           4        4096    2      3
+25      30     10000000    0           4        4096    3      3
+25c     30     10000000    0           4        4096    2      3
 '
 SEED=1
+# A cross-check of one loss: the depth-first search on two threads beside the
+# two satisfiability problems, each with up to 20 minutes.
+CHECK_ARGS="--node-limit 0 --time-limit 1200 --threads 2"
 
 src=$(cd "$(dirname "$0")/.." && pwd)
 die() { echo "winnability_runs.sh: $*" >&2; exit 2; }
@@ -144,6 +148,27 @@ for row in $rows; do
     sed 1d "$work/summary" >&2
     xz -6 -T1 -c "$work/row.jsonl" >"$data/.$row.jsonl.xz.new"
     mv "$data/.$row.jsonl.xz.new" "$data/$row.jsonl.xz"
+
+    # Every loss the searches found, rather than a card count (no position
+    # searched, no conflict), is cross-checked on its own: two different
+    # proofs, or the table says it is not confirmed.
+    : >"$work/checked.jsonl"
+    losses=$({ grep '"result":"lost"' "$work/row.jsonl" || true; } | { grep -v '"positions":0,"conflicts":0,' || true; } |
+        sed -E 's/.*"game":([0-9]+),.*/\1/')
+    for game in $losses; do
+        echo "row $row: cross-checking the loss of game $game" >&2
+        # shellcheck disable=SC2086  # the options hold no spaces
+        "$solver" $deal_args --first "$game" --deals 1 $CHECK_ARGS --cross-check --format jsonl \
+            >>"$work/checked.jsonl" 2>"$work/check.log" || {
+            tail -n 2 "$work/check.log" >&2
+            die "row $row: the cross-check of game $game failed"
+        }
+    done
+    if [ -s "$work/checked.jsonl" ]; then
+        mv "$work/checked.jsonl" "$data/$row.checked.jsonl"
+    else
+        rm -f "$data/$row.checked.jsonl"
+    fi
 
     # SOURCE: one line a row, tab-separated, in the table's order.
     {
