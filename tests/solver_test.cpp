@@ -4,6 +4,7 @@
 #include "allocation_counter.h"
 #include "cross_check.h"
 #include "engine_fixture.h"
+#include "merge_encoding.h"
 #include "order_encoding.h"
 #include "sat_search.h"
 #include "solver.h"
@@ -187,6 +188,7 @@ TEST_P(SolverAgreementTest, AgreesWithPlainSearchAndItsMovesWin)
         owned.push_back(std::make_unique<TSolver>(variant.options));
     TSatSearch sat;
     TOrderSearch order;
+    TMergeSearch merge;
     int won = 0, lost = 0;
     std::vector<std::uint64_t> fired(variants.size(), 0);
     const std::vector<TGameState> positions = AgreementPositions(c);
@@ -207,18 +209,22 @@ TEST_P(SolverAgreementTest, AgreesWithPlainSearchAndItsMovesWin)
         SCOPED_TRACE(testing::Message() << "position " << p << ", satisfiability, stock "
                                         << Faces(state.Game, state.Game.Stock));
         // With room for two plays an interval in its first problem, it also
-        // goes on to the exact one on these small games; the problem posed as
-        // the order of events, under both of the SAT solver's settings.
+        // goes on to the exact one on these small games; the problems posed as
+        // the order of events and as the slots' merge, under both of the SAT
+        // solver's settings.
+        enum class TProblem { PlayTimes, EventOrder, SlotMerge };
         const struct {
             const char* what;
-            bool eventOrder;
+            TProblem problem;
             int quickPlaces;
             bool tunedForWins;
         } runs[] = {
-            {"16 places first", false, 16, false},
-            {"2 places first", false, 2, false},
-            {"event order", true, TSatLimits{}.QuickPlaces, false},
-            {"event order, tuned for wins", true, TSatLimits{}.QuickPlaces, true},
+            {"16 places first", TProblem::PlayTimes, 16, false},
+            {"2 places first", TProblem::PlayTimes, 2, false},
+            {"event order", TProblem::EventOrder, TSatLimits{}.QuickPlaces, false},
+            {"event order, tuned for wins", TProblem::EventOrder, TSatLimits{}.QuickPlaces, true},
+            {"slot merge", TProblem::SlotMerge, TSatLimits{}.QuickPlaces, false},
+            {"slot merge, tuned for wins", TProblem::SlotMerge, TSatLimits{}.QuickPlaces, true},
         };
         for (const auto& run : runs) {
             SCOPED_TRACE(run.what);
@@ -226,8 +232,10 @@ TEST_P(SolverAgreementTest, AgreesWithPlainSearchAndItsMovesWin)
             limits.QuickPlaces = run.quickPlaces;
             limits.TunedForWins = run.tunedForWins;
             std::vector<TMove> moves;
-            const TSolveResult result = run.eventOrder ? order.Solve(state.Game, c.rule, limits, moves)
-                                                       : sat.Solve(state.Game, c.rule, limits, moves);
+            const TSolveResult result = run.problem == TProblem::EventOrder ? order.Solve(state.Game, c.rule, limits, moves)
+                                        : run.problem == TProblem::SlotMerge
+                                            ? merge.Solve(state.Game, c.rule, limits, moves)
+                                            : sat.Solve(state.Game, c.rule, limits, moves);
             ASSERT_EQ(result, winnable ? TSolveResult::Won : TSolveResult::Lost);
             if (winnable)
                 ExpectMovesWin(state, moves, c.rule);
