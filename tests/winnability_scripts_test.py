@@ -198,6 +198,34 @@ class WinnabilityScripts(unittest.TestCase):
                 self.assertEqual(os.listdir(docs), ["winnability.md"], "something was written")
                 self.assertEqual(self.read(docs, "winnability.md"), self.read(SOURCE, "docs", "winnability.md"))
 
+    def test_losses_found_by_search_are_cross_checked_and_listed(self):
+        # A solver that passes off its card-count losses as found by search.
+        data = os.path.join(self.work, "search-losses")
+        faking = os.path.join(self.work, "faking-solver")
+        with open(faking, "w") as file:
+            file.write(f'#!/bin/sh\ncase " $* " in *" --cross-check "*) exec "{SOLVER}" "$@" ;; esac\n'
+                       f'"{SOLVER}" "$@" | sed \'s/"positions":0,"conflicts":0,/"positions":7,"conflicts":0,/\'\n')
+        os.chmod(faking, 0o755)
+        runs = run(RUNS, "--solver", faking, "--data", data, "--rows", "9", *TINY)
+        self.assertEqual(runs.returncode, 0, runs.stderr)
+        with open(os.path.join(data, "9.checked.jsonl")) as file:
+            checks = [line for line in file.read().splitlines() if line]
+        self.assertEqual([int(game) for game, _, _ in games(checks)], list(range(1, 21)))
+        for check in checks:
+            self.assertIn('"result":"lost","decided":"depth-first+play-times+event-order"', check)
+        docs = self.fresh_docs("docs-search-losses")
+        figures = run(FIGURES, "--data", data, "--docs", docs, "--solver", SOLVER)
+        self.assertEqual(figures.returncode, 0, figures.stderr)
+        listed = re.findall(r"^- N = 9, with four piles, game (\d+): lost, proved by the depth-first search, "
+                            r"the play-times problem and the event-order problem in ", self.read(docs, "winnability.md"),
+                            re.M)
+        self.assertEqual([int(game) for game in listed], list(range(1, 21)))
+
+        os.remove(os.path.join(data, "9.checked.jsonl"))
+        refused = run(FIGURES, "--data", data, "--docs", self.fresh_docs("docs-unchecked-losses"), "--solver", SOLVER)
+        self.assertEqual(refused.returncode, 2, refused.stderr)
+        self.assertIn("no cross-checks", refused.stderr)
+
     def test_a_failed_shard_leaves_the_row_as_it_was(self):
         data = os.path.join(self.work, "failed-shard")
         shutil.copytree(self.data, data)
