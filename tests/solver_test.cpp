@@ -501,28 +501,54 @@ TEST(SolverTest, CancelledOrOverBudgetSolveIsUnknown)
     }
 }
 
-TEST(SolverTest, SatisfiabilitySearchStopsWhenToldTo)
+// Every satisfiability search, whatever its problem, gives up on each of its
+// limits with no moves, and within them still wins.
+template <typename TSearch>
+void ExpectStopsWhenToldTo(TSearch& search)
 {
     const TGameState state = Position(BuriedWin);
     std::atomic<bool> stop{true};
     TSatLimits limits;
     limits.Stop = &stop;
     std::vector<TMove> moves;
-    TSatSearch sat;
-    EXPECT_EQ(sat.Solve(state.Game, RuleType::Chojin, limits, moves), TSolveResult::Unknown);
+    EXPECT_EQ(search.Solve(state.Game, RuleType::Chojin, limits, moves), TSolveResult::Unknown);
     EXPECT_TRUE(moves.empty());
     TSatLimits few;
     few.MaxConflicts = 1;
-    EXPECT_EQ(sat.Solve(state.Game, RuleType::Chojin, few, moves), TSolveResult::Unknown);
+    EXPECT_EQ(search.Solve(state.Game, RuleType::Chojin, few, moves), TSolveResult::Unknown);
     TSatLimits cancelled;
     cancelled.Cancel = &stop;
-    EXPECT_EQ(sat.Solve(state.Game, RuleType::Chojin, cancelled, moves), TSolveResult::Unknown);
+    EXPECT_EQ(search.Solve(state.Game, RuleType::Chojin, cancelled, moves), TSolveResult::Unknown);
     TSatLimits overBudget;
     overBudget.MemoryLimit = 1;
-    EXPECT_EQ(sat.Solve(state.Game, RuleType::Chojin, overBudget, moves), TSolveResult::Unknown);
+    EXPECT_EQ(search.Solve(state.Game, RuleType::Chojin, overBudget, moves), TSolveResult::Unknown);
+    TSatLimits overShare;
+    overShare.MemoryShare = 1;
+    EXPECT_EQ(search.Solve(state.Game, RuleType::Chojin, overShare, moves), TSolveResult::Unknown);
+    EXPECT_TRUE(moves.empty());
     // Within the budget it still wins.
     overBudget.MemoryLimit = std::size_t{1} << 40;
-    EXPECT_EQ(sat.Solve(state.Game, RuleType::Chojin, overBudget, moves), TSolveResult::Won);
+    EXPECT_EQ(search.Solve(state.Game, RuleType::Chojin, overBudget, moves), TSolveResult::Won);
+    ExpectMovesWin(state, moves, RuleType::Chojin);
+}
+
+TEST(SolverTest, SatisfiabilitySearchesStopWhenToldTo)
+{
+    {
+        SCOPED_TRACE("play times");
+        TSatSearch search;
+        ExpectStopsWhenToldTo(search);
+    }
+    {
+        SCOPED_TRACE("event order");
+        TOrderSearch search;
+        ExpectStopsWhenToldTo(search);
+    }
+    {
+        SCOPED_TRACE("slot merge");
+        TMergeSearch search;
+        ExpectStopsWhenToldTo(search);
+    }
 }
 
 TEST(SolverTest, ShuffledDealsWithThreeDividingNAreLostAtOnce)
