@@ -429,18 +429,7 @@ bool TMergeProblem::Decode(const TGame& game, RuleType ruleType, std::vector<TMo
             moves.push_back(TMove::DiscardToFoundation(pileOf[U(c)], f));
         }
     }
-    // The rules themselves judge the line.
-    TGameState state{game, false};
-    bool won = IsWon(state.Game);
-    for (const TMove move : moves) {
-        if (won)
-            return false;
-        const TMoveOutcome outcome = PlayMove(state, ruleType, move);
-        if (outcome == TMoveOutcome::Illegal)
-            return false;
-        won = outcome == TMoveOutcome::Won;
-    }
-    return won;
+    return LineWins(game, ruleType, moves);
 }
 
 }  // namespace
@@ -456,37 +445,6 @@ void TMergeSearch::Release()
 TSolveResult TMergeSearch::Solve(const TGame& game, RuleType ruleType, const TSatLimits& limits,
                                  std::vector<TMove>& moves)
 {
-    moves.clear();
-    Release();
-    Learnt = 0;
-    if (CardsOutOfPlay(game, ruleType))
-        return TSolveResult::Lost;
-    Kept = std::make_unique<CaDiCaL::Solver>();
-    // A clause that the units before it falsify is an answer, not news for standard output.
-    Kept->set("quiet", 1);
-    if (limits.TunedForWins) {
-        Kept->configure("sat");
-        Kept->set("inprocessing", 0);
-    }
-    TMergeProblem problem(game, ruleType, *Kept);
-    if (problem.Impossible())
-        return TSolveResult::Lost;
-    if (problem.Empty())
-        return TSolveResult::Won;
-    TSatStopper stopper(limits);
-    int answer = 0;
     // The eager rule as in the event-order problem: for wins only.
-    if (problem.Encode(stopper, limits.TunedForWins))
-        answer = SolveWithin(*Kept, stopper, limits, MergeClauseLength, Learnt);
-    if (answer == SatUnsatisfiable)
-        return TSolveResult::Lost;
-    if (answer == SatSatisfiable && problem.Decode(game, ruleType, moves))
-        return TSolveResult::Won;
-    moves.clear();
-    if (stopper.OverMemory) {
-        // Searches side by side share the memory bound: free it at once for the others.
-        Release();
-        TrimFreedMemory();
-    }
-    return TSolveResult::Unknown;
+    return SolveExactProblem<TMergeProblem>(game, ruleType, limits, MergeClauseLength, Kept, Learnt, moves);
 }

@@ -362,18 +362,7 @@ bool TOrderProblem::Decode(const TGame& game, RuleType ruleType, std::vector<TMo
             moves.push_back(TMove::DiscardToFoundation(pileOf[index(c)], f));
         }
     }
-    // The rules themselves judge the line.
-    TGameState state{game, false};
-    bool won = IsWon(state.Game);
-    for (const TMove move : moves) {
-        if (won)
-            return false;
-        const TMoveOutcome outcome = PlayMove(state, ruleType, move);
-        if (outcome == TMoveOutcome::Illegal)
-            return false;
-        won = outcome == TMoveOutcome::Won;
-    }
-    return won;
+    return LineWins(game, ruleType, moves);
 }
 
 }  // namespace
@@ -389,40 +378,9 @@ void TOrderSearch::Release()
 TSolveResult TOrderSearch::Solve(const TGame& game, RuleType ruleType, const TSatLimits& limits,
                                  std::vector<TMove>& moves)
 {
-    moves.clear();
-    Release();
-    Learnt = 0;
-    if (CardsOutOfPlay(game, ruleType))
-        return TSolveResult::Lost;
-    Kept = std::make_unique<CaDiCaL::Solver>();
-    // A clause that the units before it falsify is an answer, not news for standard output.
-    Kept->set("quiet", 1);
-    if (limits.TunedForWins) {
-        Kept->configure("sat");
-        Kept->set("inprocessing", 0);
-    }
-    TOrderProblem problem(game, ruleType, *Kept);
-    if (problem.Impossible())
-        return TSolveResult::Lost;
-    if (problem.Empty())
-        return TSolveResult::Won;
-    TSatStopper stopper(limits);
-    int answer = 0;
     // The eager rule helps the search for a win and hinders the proof of a
     // loss: under the settings for satisfiable problems the 100 slowest N = 13
     // Chojin deals took 18% fewer conflicts with it, under CaDiCaL's own 11%
     // more, and four hard N = 17 and 19 deals from 1.1 to 3.7 times as many.
-    if (problem.Encode(stopper, limits.TunedForWins))
-        answer = SolveWithin(*Kept, stopper, limits, OrderClauseLength, Learnt);
-    if (answer == SatUnsatisfiable)
-        return TSolveResult::Lost;
-    if (answer == SatSatisfiable && problem.Decode(game, ruleType, moves))
-        return TSolveResult::Won;
-    moves.clear();
-    if (stopper.OverMemory) {
-        // Searches side by side share the memory bound: free it at once for the others.
-        Release();
-        TrimFreedMemory();
-    }
-    return TSolveResult::Unknown;
+    return SolveExactProblem<TOrderProblem>(game, ruleType, limits, OrderClauseLength, Kept, Learnt, moves);
 }

@@ -130,3 +130,30 @@ void TrimFreedMemory()
     const std::lock_guard<std::mutex> guard(trimming);
     malloc_trim(0);
 }
+
+bool LineWins(const TGame& game, RuleType ruleType, const std::vector<TMove>& moves)
+{
+    TGameState state{game, false};
+    bool won = IsWon(state.Game);
+    for (const TMove move : moves) {
+        if (won)
+            return false;
+        const TMoveOutcome outcome = PlayMove(state, ruleType, move);
+        if (outcome == TMoveOutcome::Illegal)
+            return false;
+        won = outcome == TMoveOutcome::Won;
+    }
+    return won;
+}
+
+std::unique_ptr<CaDiCaL::Solver> NewSatSolver(const TSatLimits& limits)
+{
+    auto solver = std::make_unique<CaDiCaL::Solver>();
+    // A clause that the units before it falsify is an answer, not news for standard output.
+    solver->set("quiet", 1);
+    if (limits.TunedForWins) {
+        solver->configure("sat");
+        solver->set("inprocessing", 0);
+    }
+    return solver;
+}

@@ -9,6 +9,8 @@
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
+#include <vector>
 
 // The process's resident memory as the kernel counts it: what a budget is
 // about, whichever search or library holds it.
@@ -46,3 +48,49 @@ int SolveWithin(CaDiCaL::Solver& solver, TSatStopper& stopper, const TSatLimits&
 // CaDiCaL's answers.
 constexpr int SatSatisfiable = 10;
 constexpr int SatUnsatisfiable = 20;
+
+// Whether the moves, played through the rules from the position, are all
+// legal and end in the win, and nothing comes after it: a model read back as
+// moves is judged by the rules themselves.
+bool LineWins(const TGame& game, RuleType ruleType, const std::vector<TMove>& moves);
+
+// A fresh CaDiCaL under a search's settings.
+std::unique_ptr<CaDiCaL::Solver> NewSatSolver(const TSatLimits& limits);
+
+// What the searches of an exact problem share around posing it and reading
+// it back: TProblem(game, ruleType, solver) with Impossible(), Empty(),
+// Encode(stopper, eager) and Decode(game, ruleType, moves). `kept` holds the
+// problem after, `learnt` its conflicts; the eager rule goes with the
+// settings for wins.
+template <typename TProblem>
+TSolveResult SolveExactProblem(const TGame& game, RuleType ruleType, const TSatLimits& limits, double clauseLength,
+                               std::unique_ptr<CaDiCaL::Solver>& kept, std::uint64_t& learnt,
+                               std::vector<TMove>& moves)
+{
+    moves.clear();
+    kept.reset();
+    learnt = 0;
+    if (CardsOutOfPlay(game, ruleType))
+        return TSolveResult::Lost;
+    kept = NewSatSolver(limits);
+    TProblem problem(game, ruleType, *kept);
+    if (problem.Impossible())
+        return TSolveResult::Lost;
+    if (problem.Empty())
+        return TSolveResult::Won;
+    TSatStopper stopper(limits);
+    int answer = 0;
+    if (problem.Encode(stopper, limits.TunedForWins))
+        answer = SolveWithin(*kept, stopper, limits, clauseLength, learnt);
+    if (answer == SatUnsatisfiable)
+        return TSolveResult::Lost;
+    if (answer == SatSatisfiable && problem.Decode(game, ruleType, moves))
+        return TSolveResult::Won;
+    moves.clear();
+    if (stopper.OverMemory) {
+        // Searches side by side share the memory bound: free it at once for the others.
+        kept.reset();
+        TrimFreedMemory();
+    }
+    return TSolveResult::Unknown;
+}
