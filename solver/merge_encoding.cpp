@@ -434,14 +434,6 @@ bool TMergeProblem::Decode(const TGame& game, RuleType ruleType, std::vector<TMo
 
 }  // namespace
 
-TMergeSearch::TMergeSearch() = default;
-TMergeSearch::~TMergeSearch() = default;
-
-void TMergeSearch::Release()
-{
-    Kept.reset();
-}
-
 TSolveResult TMergeSearch::Solve(const TGame& game, RuleType ruleType, const TSatLimits& limits,
                                  std::vector<TMove>& moves)
 {

@@ -6,24 +6,10 @@
 
 #include "sat_search.h"
 
-#include <cstdint>
-#include <memory>
 #include <vector>
 
-class TMergeSearch {
+class TMergeSearch : public TExactProblemSearch {
 public:
-    TMergeSearch();
-    ~TMergeSearch();
-    TMergeSearch(const TMergeSearch&) = delete;
-    TMergeSearch& operator=(const TMergeSearch&) = delete;
-
     // As TSatSearch::Solve; limits.QuickPlaces does not apply.
     TSolveResult Solve(const TGame& game, RuleType ruleType, const TSatLimits& limits, std::vector<TMove>& moves);
-    // Frees the last problem, which Solve keeps.
-    void Release();
-    std::uint64_t Conflicts() const { return Learnt; }
-
-private:
-    std::unique_ptr<CaDiCaL::Solver> Kept;
-    std::uint64_t Learnt = 0;
 };

@@ -367,14 +367,6 @@ bool TOrderProblem::Decode(const TGame& game, RuleType ruleType, std::vector<TMo
 
 }  // namespace
 
-TOrderSearch::TOrderSearch() = default;
-TOrderSearch::~TOrderSearch() = default;
-
-void TOrderSearch::Release()
-{
-    Kept.reset();
-}
-
 TSolveResult TOrderSearch::Solve(const TGame& game, RuleType ruleType, const TSatLimits& limits,
                                  std::vector<TMove>& moves)
 {

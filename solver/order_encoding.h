@@ -7,24 +7,10 @@
 
 #include "sat_search.h"
 
-#include <cstdint>
-#include <memory>
 #include <vector>
 
-class TOrderSearch {
+class TOrderSearch : public TExactProblemSearch {
 public:
-    TOrderSearch();
-    ~TOrderSearch();
-    TOrderSearch(const TOrderSearch&) = delete;
-    TOrderSearch& operator=(const TOrderSearch&) = delete;
-
     // As TSatSearch::Solve; limits.QuickPlaces does not apply.
     TSolveResult Solve(const TGame& game, RuleType ruleType, const TSatLimits& limits, std::vector<TMove>& moves);
-    // Frees the last problem, which Solve keeps.
-    void Release();
-    std::uint64_t Conflicts() const { return Learnt; }
-
-private:
-    std::unique_ptr<CaDiCaL::Solver> Kept;
-    std::uint64_t Learnt = 0;
 };

@@ -66,3 +66,22 @@ private:
     std::unique_ptr<CaDiCaL::Solver> Kept;
     std::uint64_t Learnt = 0;
 };
+
+// What a search of one exact problem keeps between solves: the problem of its
+// last solve and the conflicts spent on it. The event-order and slot-merge
+// searches derive from it, each with its own Solve, as TSatSearch's.
+class TExactProblemSearch {
+public:
+    TExactProblemSearch();
+    ~TExactProblemSearch();
+    TExactProblemSearch(const TExactProblemSearch&) = delete;
+    TExactProblemSearch& operator=(const TExactProblemSearch&) = delete;
+
+    // Frees the last problem, which Solve keeps.
+    void Release();
+    std::uint64_t Conflicts() const { return Learnt; }
+
+protected:
+    std::unique_ptr<CaDiCaL::Solver> Kept;
+    std::uint64_t Learnt = 0;
+};

@@ -157,3 +157,11 @@ std::unique_ptr<CaDiCaL::Solver> NewSatSolver(const TSatLimits& limits)
     }
     return solver;
 }
+
+TExactProblemSearch::TExactProblemSearch() = default;
+TExactProblemSearch::~TExactProblemSearch() = default;
+
+void TExactProblemSearch::Release()
+{
+    Kept.reset();
+}
