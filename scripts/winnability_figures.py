@@ -194,6 +194,10 @@ def game_ranges(numbers):
     return ", ".join(parts)
 
 
+def row_words(row):
+    return f"N = {row['n']}, {'under Chojin' if row['chojin'] else 'with four piles'}"
+
+
 def thousands(number):
     return f"{number:,}"
 
@@ -229,7 +233,7 @@ def table_block(rows):
                 ""]
         for row in undecided:
             games = row["undecided"]
-            out.append(f"- N = {row['n']}, {'under Chojin' if row['chojin'] else 'with four piles'}: "
+            out.append(f"- {row_words(row)}: "
                        f"game{'s' if len(games) > 1 else ''} {game_ranges(games)}")
         out += ["",
                 "What each undecided game was given, all searches together:",
@@ -252,7 +256,7 @@ def table_block(rows):
         for row in checked:
             for game in row["searched losses"]:
                 check = row["checks"][game]
-                where = f"N = {row['n']}, {'under Chojin' if row['chojin'] else 'with four piles'}, game {game}"
+                where = f"{row_words(row)}, game {game}"
                 if check["result"] == "lost":
                     out.append(f"- {where}: lost, proved by {decided_text(check.get('decided'))} "
                                f"in {seconds_text(check['ms'])}")
