@@ -165,7 +165,7 @@ def read_checks(row):
 
 
 DECIDED_WORDS = {"depth-first": "the depth-first search", "play-times": "the play-times problem",
-                 "event-order": "the event-order problem"}
+                 "event-order": "the event-order problem", "slot-merge": "the slot-merge problem"}
 
 
 def decided_text(word):

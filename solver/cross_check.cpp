@@ -15,7 +15,7 @@
 
 namespace {
 
-constexpr int Searches = 3;
+constexpr int Searches = CheckSearches;
 
 // Empty when the moves, played through the rules from the position, are all
 // legal and end in the win; else what goes wrong.
@@ -43,7 +43,8 @@ double MsSince(std::chrono::steady_clock::time_point start)
 
 bool& Member(TDecidedBy& decided, int search)
 {
-    return search == 0 ? decided.DepthFirst : search == 1 ? decided.PlayTimes : decided.EventOrder;
+    return search == 0 ? decided.DepthFirst : search == 1 ? decided.PlayTimes : search == 2 ? decided.EventOrder
+                                                                                            : decided.SlotMerge;
 }
 
 // The satisfiability searches' limits: their own whole time, counted from their own start.
@@ -65,17 +66,21 @@ TSatLimits SatLimits(const TSolverOptions& options, std::chrono::steady_clock::t
 
 const char* CheckSearchName(int search)
 {
-    return search == 0 ? "the depth-first search" : search == 1 ? "the play-times problem" : "the event-order problem";
+    constexpr const char* names[] = {"the depth-first search", "the play-times problem", "the event-order problem",
+                                     "the slot-merge problem"};
+    return names[search];
 }
 
 TCrossCheck CombineAnswers(const TGame& game, RuleType ruleType, TSearchAnswer depthFirst, TSearchAnswer playTimes,
-                           TSearchAnswer eventOrder)
+                           TSearchAnswer eventOrder, TSearchAnswer slotMerge)
 {
     TCrossCheck check;
     check.DepthFirst = std::move(depthFirst);
     check.PlayTimes = std::move(playTimes);
     check.EventOrder = std::move(eventOrder);
-    const std::array<const TSearchAnswer*, Searches> answers{&check.DepthFirst, &check.PlayTimes, &check.EventOrder};
+    check.SlotMerge = std::move(slotMerge);
+    const std::array<const TSearchAnswer*, Searches> answers{&check.DepthFirst, &check.PlayTimes, &check.EventOrder,
+                                                             &check.SlotMerge};
     // A win counts only once its moves replay; one that does not is a bug of
     // that search, whatever the others said.
     for (int k = 0; k < Searches; ++k)
@@ -171,13 +176,13 @@ TCrossCheck TCrossChecker::Check(const TGame& game, RuleType ruleType)
         }
         finish(0, std::move(answer), nullptr);
     };
-    // Each problem has half of what the table leaves of the bound, whatever
-    // the other holds; neither keeps its problem, which may be large, for the
+    // Each problem has a third of what the table leaves of the bound, whatever
+    // the others hold; none keeps its problem, which may be large, for the
     // next solve.
     const std::size_t tableBytes = TableBytes(Settings);
     TSatLimits limits = SatLimits(Settings, start);
     limits.Stop = &Stop;
-    limits.MemoryShare = Settings.MemoryLimit > tableBytes ? (Settings.MemoryLimit - tableBytes) / 2 : 0;
+    limits.MemoryShare = Settings.MemoryLimit > tableBytes ? (Settings.MemoryLimit - tableBytes) / 3 : 0;
     const auto satisfiability = [&](int search, auto& solver) {
         TSearchAnswer answer;
         try {
@@ -193,6 +198,7 @@ TCrossCheck TCrossChecker::Check(const TGame& game, RuleType ruleType)
         std::jthread first(depthFirst);
         std::jthread second([&] { satisfiability(1, PlayTimes); });
         std::jthread third([&] { satisfiability(2, EventOrder); });
+        std::jthread fourth([&] { satisfiability(3, SlotMerge); });
         // The caller's cancel, which the searches read through Stop.
         std::unique_lock wait(lock);
         while (done < Searches)
@@ -203,7 +209,8 @@ TCrossCheck TCrossChecker::Check(const TGame& game, RuleType ruleType)
     for (const std::exception_ptr& failure : failures)
         if (failure)
             std::rethrow_exception(failure);
-    return CombineAnswers(game, ruleType, std::move(answers[0]), std::move(answers[1]), std::move(answers[2]));
+    return CombineAnswers(game, ruleType, std::move(answers[0]), std::move(answers[1]), std::move(answers[2]),
+                          std::move(answers[3]));
 }
 
 TCrossCheck CrossCheck(const TGame& game, RuleType ruleType, const TSolverOptions& options)

@@ -1,9 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// A result to trust: three searches decide the position each on its own and
-// side by side, the depth-first searches and two different satisfiability
+// A result to trust: four searches decide the position each on its own and
+// side by side, the depth-first searches and three different satisfiability
 // problems, and a loss stands only when two of them prove it.
 #pragma once
 
+#include "merge_encoding.h"
 #include "order_encoding.h"
 #include "sat_search.h"
 #include "solver.h"
@@ -20,7 +21,8 @@ struct TDecidedBy {
     bool DepthFirst = false;
     bool PlayTimes = false;   // the satisfiability problem of the plays' times
     bool EventOrder = false;  // the satisfiability problem of the events' order
-    int Count() const { return int{DepthFirst} + int{PlayTimes} + int{EventOrder}; }
+    bool SlotMerge = false;   // the satisfiability problem of the slots' merge
+    int Count() const { return int{DepthFirst} + int{PlayTimes} + int{EventOrder} + int{SlotMerge}; }
     friend bool operator==(const TDecidedBy&, const TDecidedBy&) = default;
 };
 
@@ -41,7 +43,7 @@ struct TCrossCheck {
     TSolveResult Result = TSolveResult::Unknown;
     std::vector<TMove> Moves;  // when won: the replayed win
     TDecidedBy DecidedBy;
-    TSearchAnswer DepthFirst, PlayTimes, EventOrder;
+    TSearchAnswer DepthFirst, PlayTimes, EventOrder, SlotMerge;
     // One search won and another proved it lost: one of them is wrong.
     bool Disagree = false;
     // Empty when the answers are sound; else which search said what, in words.
@@ -53,10 +55,10 @@ struct TCrossCheck {
 // search has answered, for a check of the searches themselves.
 enum class TCheckEnd { OnceSettled, EverySearchDone };
 
-// The three searches side by side, each from the same start with the whole
+// The four searches side by side, each from the same start with the whole
 // node and time limits of options, the depth-first ones on options.Threads
 // threads and each satisfiability problem on one more. They share the memory
-// bound: each problem has half of what the depth-first table leaves. Made once
+// bound: each problem has a third of what the depth-first table leaves. Made once
 // and reused, it keeps its table allocated, but no solve sees what an earlier
 // one or another search learnt.
 class TCrossChecker {
@@ -77,15 +79,19 @@ private:
     std::unique_ptr<TSolver> DepthFirst;
     TSatSearch PlayTimes;
     TOrderSearch EventOrder;
+    TMergeSearch SlotMerge;
 };
 
 // A fresh checker for one position.
 TCrossCheck CrossCheck(const TGame& game, RuleType ruleType, const TSolverOptions& options = {});
 
-// The combined answer of three answers already found: each win is replayed
+// The combined answer of the answers already found: each win is replayed
 // through the rules before it counts.
 TCrossCheck CombineAnswers(const TGame& game, RuleType ruleType, TSearchAnswer depthFirst, TSearchAnswer playTimes,
-                           TSearchAnswer eventOrder);
+                           TSearchAnswer eventOrder, TSearchAnswer slotMerge = {});
 
-// "the depth-first search", "the play-times problem" or "the event-order problem".
+// The searches of a check, in the order they are named.
+constexpr int CheckSearches = 4;
+// "the depth-first search", "the play-times problem", "the event-order
+// problem" or "the slot-merge problem".
 const char* CheckSearchName(int search);

@@ -530,23 +530,26 @@ TEST(SolveToolTest, CrossCheckSaysWhichSearchesDecidedAStock)
         NewDeal(state, sort, RuleType::Standard, random);
         return Faces(state.Game, state.Game.Stock);
     };
-    // Both satisfiability problems prove it lost within their 100,000
-    // conflicts, and within 1 GiB even under the sanitizers, the event-order
-    // one within 10,000; the depth-first search needs billions of positions.
+    // The satisfiability problems prove it lost within their 100,000
+    // conflicts, and within 1 GiB even under the sanitizers, the slot-merge
+    // one within 2,000; the depth-first search needs billions of positions.
     const std::string hard = "2 6 6 2 6 2 6 7 7 7 7 5 5 5 5 4 4 4 3 3 3 1 1 1";
-    const std::string all = "the depth-first search, the play-times problem and the event-order problem";
+    const std::string all =
+        "the depth-first search, the play-times problem, the event-order problem and the slot-merge problem";
     struct Case {
         const char* name;
         std::vector<std::string> arguments;
         std::vector<std::string> lines;  // each the start of a line of the output, in order
         const char* playTimes;           // the satisfiability problems' answers ("": any)
         const char* eventOrder;
-        std::string verdict;  // the end of the cross-check's line (of a win: its start)
+        const char* slotMerge;
+        std::string verdict;  // the end of the cross-check's line, a regular expression
     } cases[] = {
         {"lost to a card count",
          {"--max", "9", "--stock", stock(9, RegularSort::Off)},
          {"max number 9, 4 discard piles, given stock, cross-checked", "lost in ",
           "cross-check: depth-first search lost in ", "no sequence of moves wins this game"},
+         "lost",
          "lost",
          "lost",
          "lost, proved by " + all},
@@ -556,22 +559,25 @@ TEST(SolveToolTest, CrossCheckSaysWhichSearchesDecidedAStock)
          {"won in ", "cross-check: depth-first search ", "moves:", "   1. "},
          "",
          "",
-         "won by "},
-        // Both proofs settle it before the depth-first search could finish.
-        {"lost to both problems",
+         "",
+         "won by .*, its moves replayed"},
+        // The first two proofs settle it before the depth-first search could finish.
+        {"lost to two problems",
          {"--max", "7", "--chojin", "--stock", hard, "--node-limit", "0", "--time-limit", "0", "--threads", "1",
           "--memory", "1024"},
          {"lost in ", "cross-check: depth-first search stopped after ", "no sequence of moves wins this game"},
-         "lost",
-         "lost",
-         "lost, proved by the play-times problem and the event-order problem"},
+         "",
+         "",
+         "",
+         "lost, proved by the (play-times|event-order) problem and the (event-order|slot-merge) problem"},
         {"lost to one problem only",
-         {"--max", "7", "--chojin", "--stock", hard, "--node-limit", "100000", "--time-limit", "0", "--threads", "1",
+         {"--max", "7", "--chojin", "--stock", hard, "--node-limit", "20000", "--time-limit", "0", "--threads", "1",
           "--memory", "1024"},
          {"unknown in ", "cross-check: depth-first search unknown in ", "not decided"},
          "unknown",
+         "unknown",
          "lost",
-         "lost to the event-order problem only, not trusted"},
+         "lost to the slot-merge problem only, not trusted"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -587,17 +593,14 @@ TEST(SolveToolTest, CrossCheckSaysWhichSearchesDecidedAStock)
         }
         const std::string check = run.Out.substr(run.Out.find("cross-check: "));
         const std::string checkLine = check.substr(0, check.find('\n'));
-        for (const auto& [search, said] : {std::pair{"play-times", c.playTimes}, std::pair{"event-order", c.eventOrder}})
+        for (const auto& [search, said] : {std::pair{"play-times", c.playTimes}, std::pair{"event-order", c.eventOrder},
+                                           std::pair{"slot-merge", c.slotMerge}})
             if (*said != '\0') {
                 EXPECT_NE(checkLine.find(", " + std::string(search) + " problem " + said + " in "), std::string::npos)
                     << checkLine;
             }
         const std::string verdict = checkLine.substr(checkLine.rfind(": ") + 2);
-        if (std::string_view(c.name) == "won") {
-            EXPECT_TRUE(verdict.starts_with(c.verdict) && verdict.ends_with(", its moves replayed")) << checkLine;
-        } else {
-            EXPECT_EQ(verdict, c.verdict) << checkLine;
-        }
+        EXPECT_TRUE(std::regex_match(verdict, std::regex(c.verdict))) << checkLine;
     }
 }
 
@@ -614,9 +617,9 @@ TEST(SolveToolTest, CrossCheckedRecordsSayWhoDecidedAndSummarise)
                                                                                  from - before.size());
     };
     const auto fits = [](const std::string& result, const std::string& decided) {
-        return result == "lost" ? decided == "depth-first+play-times+event-order"
-                                : std::regex_match(decided, std::regex("(depth-first|play-times|event-order)"
-                                                                       "(\\+(play-times|event-order))*"));
+        return result == "lost" ? decided == "depth-first+play-times+event-order+slot-merge"
+                                : std::regex_match(decided, std::regex("(depth-first|play-times|event-order|slot-merge)"
+                                                                       "(\\+(play-times|event-order|slot-merge))*"));
     };
     struct Case {
         int n;
@@ -833,7 +836,7 @@ INSTANTIATE_TEST_SUITE_P(
         TBadRecords{"UnknownDecider",
                     [] { return TFiles{{"a.jsonl", Good() + Decided(Record(7, "standard", "shuffled", 3), "nobody") + "\n"}}; },
                     "'a.jsonl' line 3: not a game record (field \"decided\" must be \"none\" or some of "
-                    "\"depth-first\", \"play-times\" and \"event-order\" joined by \"+\")"},
+                    "\"depth-first\", \"play-times\", \"event-order\" and \"slot-merge\" joined by \"+\")"},
         TBadRecords{"DeciderTwice",
                     [] {
                         return TFiles{{"a.jsonl", Good() +
@@ -842,7 +845,7 @@ INSTANTIATE_TEST_SUITE_P(
                                                       "\n"}};
                     },
                     "'a.jsonl' line 3: not a game record (field \"decided\" must be \"none\" or some of "
-                    "\"depth-first\", \"play-times\" and \"event-order\" joined by \"+\")"},
+                    "\"depth-first\", \"play-times\", \"event-order\" and \"slot-merge\" joined by \"+\")"},
         // A loss stands only when two searches proved it.
         TBadRecords{"LossDecidedByOneSearch",
                     [] { return TFiles{{"a.jsonl", Good() + Decided(Record(7, "standard", "shuffled", 3, "lost"), "depth-first") + "\n"}}; },

@@ -252,7 +252,7 @@ INSTANTIATE_TEST_SUITE_P(SmallGames, SolverAgreementTest, testing::ValuesIn(Agre
 
 class CrossCheckAgreementTest : public testing::TestWithParam<TAgreementCase> {};
 
-// Every position the plain search finds lost, each of the three searches proving it on its own.
+// Every position the plain search finds lost, each of the four searches proving it on its own.
 TEST_P(CrossCheckAgreementTest, LostPositionsAreLostToEverySearch)
 {
     const TAgreementCase& c = GetParam();
@@ -271,8 +271,9 @@ TEST_P(CrossCheckAgreementTest, LostPositionsAreLostToEverySearch)
         EXPECT_EQ(check.DepthFirst.Result, TSolveResult::Lost);
         EXPECT_EQ(check.PlayTimes.Result, TSolveResult::Lost);
         EXPECT_EQ(check.EventOrder.Result, TSolveResult::Lost);
+        EXPECT_EQ(check.SlotMerge.Result, TSolveResult::Lost);
         EXPECT_EQ(check.Result, TSolveResult::Lost);
-        EXPECT_EQ(check.DecidedBy, (TDecidedBy{true, true, true}));
+        EXPECT_EQ(check.DecidedBy, (TDecidedBy{true, true, true, true}));
     }
     EXPECT_GT(lost, 0) << "no lost position in the sample";
 }
@@ -289,42 +290,60 @@ TEST(CrossCheckTest, CombinedAnswerTrustsALossOnlyFromTwoAndAWinOnlyReplayed)
     const TSolveResult Won = TSolveResult::Won, Lost = TSolveResult::Lost, Unknown = TSolveResult::Unknown;
     struct Case {
         const char* name;
-        TSolveResult depthFirst, playTimes, eventOrder;
-        std::vector<TMove> depthFirstMoves, playTimesMoves, eventOrderMoves;
+        TSolveResult depthFirst, playTimes, eventOrder, slotMerge;
+        std::vector<TMove> depthFirstMoves, playTimesMoves, eventOrderMoves, slotMergeMoves;
         TSolveResult result;
         TDecidedBy decidedBy;
         bool disagree;
         const char* fault;
     } cases[] = {
-        {"all lost", Lost, Lost, Lost, {}, {}, {}, Lost, {true, true, true}, false, ""},
-        {"lost to depth-first and event order", Lost, Unknown, Lost, {}, {}, {}, Lost, {true, false, true}, false, ""},
-        {"lost to both problems", Unknown, Lost, Lost, {}, {}, {}, Lost, {false, true, true}, false, ""},
-        {"lost to depth-first only", Lost, Unknown, Unknown, {}, {}, {}, Unknown, {true, false, false}, false, ""},
-        {"lost to one problem only", Unknown, Unknown, Lost, {}, {}, {}, Unknown, {false, false, true}, false, ""},
-        {"none decided", Unknown, Unknown, Unknown, {}, {}, {}, Unknown, {}, false, ""},
-        {"all won", Won, Won, Won, win, win, win, Won, {true, true, true}, false, ""},
-        {"won by one problem only", Unknown, Won, Unknown, {}, win, {}, Won, {false, true, false}, false, ""},
-        {"won against two losses", Lost, Won, Lost, {}, win, {}, Unknown, {}, true,
+        {"all lost", Lost, Lost, Lost, Lost, {}, {}, {}, {}, Lost, {true, true, true, true}, false, ""},
+        {"lost to depth-first and event order", Lost, Unknown, Lost, Unknown, {}, {}, {}, {}, Lost,
+         {true, false, true, false}, false, ""},
+        {"lost to two problems", Unknown, Lost, Lost, Unknown, {}, {}, {}, {}, Lost, {false, true, true, false}, false,
+         ""},
+        {"lost to event order and slot merge", Unknown, Unknown, Lost, Lost, {}, {}, {}, {}, Lost,
+         {false, false, true, true}, false, ""},
+        {"lost to depth-first only", Lost, Unknown, Unknown, Unknown, {}, {}, {}, {}, Unknown, {true, false, false, false},
+         false, ""},
+        {"lost to one problem only", Unknown, Unknown, Lost, Unknown, {}, {}, {}, {}, Unknown,
+         {false, false, true, false}, false, ""},
+        {"lost to slot merge only", Unknown, Unknown, Unknown, Lost, {}, {}, {}, {}, Unknown, {false, false, false, true},
+         false, ""},
+        {"none decided", Unknown, Unknown, Unknown, Unknown, {}, {}, {}, {}, Unknown, {}, false, ""},
+        {"all won", Won, Won, Won, Won, win, win, win, win, Won, {true, true, true, true}, false, ""},
+        {"won by one problem only", Unknown, Won, Unknown, Unknown, {}, win, {}, {}, Won, {false, true, false, false},
+         false, ""},
+        {"won by slot merge only", Unknown, Unknown, Unknown, Won, {}, {}, {}, win, Won, {false, false, false, true},
+         false, ""},
+        {"won against two losses", Lost, Won, Lost, Unknown, {}, win, {}, {}, Unknown, {}, true,
          "the depth-first search says lost, the play-times problem says won, the event-order problem says lost"},
-        {"lost against won", Lost, Unknown, Won, {}, {}, win, Unknown, {}, true,
+        {"lost against won", Lost, Unknown, Won, Unknown, {}, {}, win, {}, Unknown, {}, true,
          "the depth-first search says lost, the event-order problem says won"},
-        {"illegal winning move", Won, Unknown, Unknown, {TMove::StockToFoundation(1)}, {}, {}, Unknown, {}, false,
-         "the depth-first search says won, but its move 1 [5,6] is not legal"},
-        {"moves that stop short", Unknown, Won, Unknown, {}, {}, {}, Unknown, {}, false,
+        {"slot merge won against a loss", Unknown, Unknown, Lost, Won, {}, {}, {}, win, Unknown, {}, true,
+         "the event-order problem says lost, the slot-merge problem says won"},
+        {"illegal winning move", Won, Unknown, Unknown, Unknown, {TMove::StockToFoundation(1)}, {}, {}, {}, Unknown, {},
+         false, "the depth-first search says won, but its move 1 [5,6] is not legal"},
+        {"moves that stop short", Unknown, Won, Unknown, Unknown, {}, {}, {}, {}, Unknown, {}, false,
          "the play-times problem says won, but its 0 moves do not win"},
-        {"moves after the win", Won, Unknown, Won, win, {}, {win[0], win[0]}, Unknown, {}, false,
+        {"moves after the win", Won, Unknown, Won, Unknown, win, {}, {win[0], win[0]}, {}, Unknown, {}, false,
          "the event-order problem says won, but its move 2 [5,9] comes after the win"},
+        {"slot merge's illegal winning move", Unknown, Unknown, Unknown, Won, {}, {}, {}, {TMove::StockToFoundation(1)},
+         Unknown, {}, false, "the slot-merge problem says won, but its move 1 [5,6] is not legal"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        TSearchAnswer depthFirst, playTimes, eventOrder;
+        TSearchAnswer depthFirst, playTimes, eventOrder, slotMerge;
         depthFirst.Result = c.depthFirst;
         depthFirst.Moves = c.depthFirstMoves;
         playTimes.Result = c.playTimes;
         playTimes.Moves = c.playTimesMoves;
         eventOrder.Result = c.eventOrder;
         eventOrder.Moves = c.eventOrderMoves;
-        const TCrossCheck check = CombineAnswers(state.Game, RuleType::Standard, depthFirst, playTimes, eventOrder);
+        slotMerge.Result = c.slotMerge;
+        slotMerge.Moves = c.slotMergeMoves;
+        const TCrossCheck check =
+            CombineAnswers(state.Game, RuleType::Standard, depthFirst, playTimes, eventOrder, slotMerge);
         EXPECT_EQ(check.Result, c.result);
         EXPECT_EQ(check.DecidedBy, c.decidedBy);
         EXPECT_EQ(check.Fault, c.fault);
@@ -336,27 +355,27 @@ TEST(CrossCheckTest, CombinedAnswerTrustsALossOnlyFromTwoAndAWinOnlyReplayed)
     }
 }
 
-// A real position through the three searches: a win each finds, and a loss each proves.
+// A real position through the four searches: a win each finds, and a loss each proves.
 TEST(CrossCheckTest, EverySearchDecidesAGivenPosition)
 {
     const TGameState won = Position("n 5 / f1 5 / f2 5 / f3 5 / f4 4 / stock 5");
     TCrossChecker checker({}, TCheckEnd::EverySearchDone);
     const TCrossCheck check = checker.Check(won.Game, RuleType::Standard);
     EXPECT_EQ(check.Result, TSolveResult::Won);
-    EXPECT_EQ(check.DecidedBy, (TDecidedBy{true, true, true}));
+    EXPECT_EQ(check.DecidedBy, (TDecidedBy{true, true, true, true}));
     ExpectMovesWin(won, check.Moves, RuleType::Standard);
     // Under Chojin the card on pile 4 never moves.
     const TGameState lost = Position("n 5 / f1 4 / f2 5 / f3 5 / f4 5 / d4 5");
     const TCrossCheck chojin = checker.Check(lost.Game, RuleType::Chojin);
     EXPECT_EQ(chojin.Result, TSolveResult::Lost);
-    EXPECT_EQ(chojin.DecidedBy, (TDecidedBy{true, true, true}));
+    EXPECT_EQ(chojin.DecidedBy, (TDecidedBy{true, true, true, true}));
 }
 
-// A loss the depth-first search needs billions of positions for stands on the
+// A loss the depth-first search needs billions of positions for stands on
 // two satisfiability problems, each a proof in well under a second; with no
 // node limit, the depth-first search stops once they have (else it would run
 // out its minute, not stopped).
-TEST(CrossCheckTest, LossBeyondTheDepthFirstSearchStandsOnBothProblems)
+TEST(CrossCheckTest, LossBeyondTheDepthFirstSearchStandsOnTwoProblems)
 {
     TGameState state{};
     ASSERT_FALSE(DealFromText(state, 7, "2 6 6 2 6 2 6 7 7 7 7 5 5 5 5 4 4 4 3 3 3 1 1 1"));
@@ -370,8 +389,9 @@ TEST(CrossCheckTest, LossBeyondTheDepthFirstSearchStandsOnBothProblems)
         EXPECT_EQ(check.Fault, "");
         EXPECT_EQ(check.DepthFirst.Result, TSolveResult::Unknown);
         EXPECT_EQ(check.Result, TSolveResult::Lost);
-        EXPECT_EQ(check.DecidedBy, (TDecidedBy{false, true, true}));
-        EXPECT_FALSE(check.PlayTimes.Stopped || check.EventOrder.Stopped);
+        // Two of the three problems, whichever proved it first.
+        EXPECT_FALSE(check.DecidedBy.DepthFirst);
+        EXPECT_EQ(check.DecidedBy.Count(), 2);
         if (nodes == 0) {
             EXPECT_TRUE(check.DepthFirst.Stopped);
         }

@@ -212,12 +212,12 @@ class WinnabilityScripts(unittest.TestCase):
             checks = [line for line in file.read().splitlines() if line]
         self.assertEqual([int(game) for game, _, _ in games(checks)], list(range(1, 21)))
         for check in checks:
-            self.assertIn('"result":"lost","decided":"depth-first+play-times+event-order"', check)
+            self.assertIn('"result":"lost","decided":"depth-first+play-times+event-order+slot-merge"', check)
         docs = self.fresh_docs("docs-search-losses")
         figures = run(FIGURES, "--data", data, "--docs", docs, "--solver", SOLVER)
         self.assertEqual(figures.returncode, 0, figures.stderr)
         listed = re.findall(r"^- N = 9, with four piles, game (\d+): lost, proved by the depth-first search, "
-                            r"the play-times problem and the event-order problem in ", self.read(docs, "winnability.md"),
+                            r"the play-times problem, the event-order problem and the slot-merge problem in ", self.read(docs, "winnability.md"),
                             re.M)
         self.assertEqual([int(game) for game in listed], list(range(1, 21)))
 

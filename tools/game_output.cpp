@@ -31,9 +31,9 @@ void PrintMoves(TGameState state, RuleType rule, const std::vector<TMove>& moves
 // "the depth-first search and the event-order problem": the searches a result rests on.
 std::string DecidedText(const TDecidedBy& decided)
 {
-    const bool member[] = {decided.DepthFirst, decided.PlayTimes, decided.EventOrder};
+    const bool member[] = {decided.DepthFirst, decided.PlayTimes, decided.EventOrder, decided.SlotMerge};
     std::vector<std::string> names;
-    for (int search = 0; search < 3; ++search)
+    for (int search = 0; search < CheckSearches; ++search)
         if (member[search])
             names.push_back(CheckSearchName(search));
     std::string text;
@@ -42,7 +42,7 @@ std::string DecidedText(const TDecidedBy& decided)
     return text;
 }
 
-// The cross-check's three answers in a line, and what they add up to.
+// The cross-check's answers in a line, and what they add up to.
 std::string CheckText(const TCrossCheck& check)
 {
     const auto answer = [](int search, const TSearchAnswer& each, const std::string& spent) {
@@ -53,7 +53,8 @@ std::string CheckText(const TCrossCheck& check)
     std::string text = "cross-check: " +
                        answer(0, check.DepthFirst, std::to_string(check.DepthFirst.Positions) + " positions") + ", " +
                        answer(1, check.PlayTimes, std::to_string(check.PlayTimes.Conflicts) + " conflicts") + ", " +
-                       answer(2, check.EventOrder, std::to_string(check.EventOrder.Conflicts) + " conflicts") + ": ";
+                       answer(2, check.EventOrder, std::to_string(check.EventOrder.Conflicts) + " conflicts") + ", " +
+                       answer(3, check.SlotMerge, std::to_string(check.SlotMerge.Conflicts) + " conflicts") + ": ";
     const std::string by = DecidedText(check.DecidedBy);
     if (check.Result == TSolveResult::Won)
         return text + "won by " + by + ", its moves replayed";

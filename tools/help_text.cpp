@@ -67,19 +67,19 @@ Options:
   --cross-check    trust a "lost" only when two searches prove it, each on its
                    own, side by side from the same start: the depth-first
                    searches alone (on T threads), which finish only on small
-                   deals, and two different satisfiability problems alone
-                   (the plays' times, the events' order; a thread each),
-                   each with the whole time and node limits (for a
-                   satisfiability search one conflict for each 10
-                   positions), the problems with half of the memory the
-                   table leaves each. A win needs one of them, its moves
+                   deals, and three different satisfiability problems
+                   alone (the plays' times, the events' order, the slots'
+                   merge; a thread each), each with the whole time and node
+                   limits (for a satisfiability search one conflict for each
+                   10 positions), the problems with a third of the memory
+                   the table leaves each. A win needs one of them, its moves
                    replayed through the rules; a game that one proves lost
                    and the others leave open is unknown. Once a win replays
                    or two proofs of a loss are in, the searches still
                    running stop. Results say which searches decided them
                    (jsonl: "decided" is "none" or some of "depth-first",
-                   "play-times" and "event-order" joined by "+"); searches
-                   that disagree are a fault naming the stock
+                   "play-times", "event-order" and "slot-merge" joined by
+                   "+"); searches that disagree are a fault naming the stock
   --summarize FILE...
                    read the jsonl files of runs and print the summary of all
                    their games, the same lines as one run of them all prints;

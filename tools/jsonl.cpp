@@ -9,6 +9,7 @@
 #include <cctype>
 #include <cmath>
 #include <charconv>
+#include <iterator>
 #include <cstdio>
 #include <cstdlib>
 #include <map>
@@ -16,11 +17,13 @@
 namespace {
 
 // The searches' names in a record, in the order they run.
-constexpr const char* SearchWords[] = {"depth-first", "play-times", "event-order"};
+constexpr const char* SearchWords[] = {"depth-first", "play-times", "event-order", "slot-merge"};
+static_assert(std::size(SearchWords) == CheckSearches);
 
 bool& Member(TDecidedBy& decided, int search)
 {
-    return search == 0 ? decided.DepthFirst : search == 1 ? decided.PlayTimes : decided.EventOrder;
+    return search == 0 ? decided.DepthFirst : search == 1 ? decided.PlayTimes : search == 2 ? decided.EventOrder
+                                                                                            : decided.SlotMerge;
 }
 
 }  // namespace
@@ -28,7 +31,7 @@ bool& Member(TDecidedBy& decided, int search)
 std::string DecidedWord(TDecidedBy decided)
 {
     std::string word;
-    for (int search = 0; search < 3; ++search)
+    for (int search = 0; search < CheckSearches; ++search)
         if (Member(decided, search))
             word += (word.empty() ? "" : "+") + std::string(SearchWords[search]);
     return word.empty() ? "none" : word;
@@ -48,9 +51,9 @@ std::optional<TDecidedBy> DecidedFromWord(std::string_view word)
         const std::size_t end = std::min(word.find('+'), word.size());
         const std::string_view name = word.substr(0, end);
         int search = 0;
-        while (search < 3 && name != SearchWords[search])
+        while (search < CheckSearches && name != SearchWords[search])
             ++search;
-        if (search == 3 || Member(decided, search))
+        if (search == CheckSearches || Member(decided, search))
             return std::nullopt;
         Member(decided, search) = true;
         // A "+" must have a name after it.
@@ -285,8 +288,8 @@ TResult<TGameRecord> ParseRecord(std::string_view line)
         if (given.Kind == TValue::TKind::String)
             record.Decided = DecidedFromWord(given.Text);
         if (!record.Decided)
-            return bad("decided", "must be \"none\" or some of \"depth-first\", \"play-times\" and "
-                                  "\"event-order\" joined by \"+\"");
+            return bad("decided", "must be \"none\" or some of \"depth-first\", \"play-times\", "
+                                  "\"event-order\" and \"slot-merge\" joined by \"+\"");
         // A win needs one search, a loss two; an unknown has at most one loss behind it.
         const int count = record.Decided->Count();
         const bool fits = record.Result == TSolveResult::Won    ? count >= 1

@@ -33,7 +33,7 @@ TRunResult<TTimed> TJob::Decide(const TGame& game, RuleType rule, const std::str
         timed.Solution.Result = check.Result;
         timed.Solution.Moves = check.Moves;
         timed.Solution.Nodes = check.DepthFirst.Positions;
-        timed.Solution.Conflicts = check.PlayTimes.Conflicts + check.EventOrder.Conflicts;
+        timed.Solution.Conflicts = check.PlayTimes.Conflicts + check.EventOrder.Conflicts + check.SlotMerge.Conflicts;
         timed.Check = std::move(check);
     }
     timed.Ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
