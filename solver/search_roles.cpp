@@ -32,21 +32,27 @@ constexpr std::uint64_t LargeDealPositions = 2000000;
 // which differs from deal to deal). All under the settings for satisfiable
 // problems.
 struct TSatRole {
-    bool EventOrder;
+    TSatProblem Problem;
     int QuickPlaces;
 };
+constexpr TSatProblem PlayTimes = TSatProblem::PlayTimes, EventOrder = TSatProblem::EventOrder,
+                      SlotMerge = TSatProblem::SlotMerge;
 // Large deals: of 12 N = 25 four-pile deals, the event-order problem and the
 // play-times problem each won 9 within 20 s on one thread, and together 11.
-constexpr TSatRole LargeRoles[] = {{true, 0}, {false, 16}, {false, 12}};
+constexpr TSatRole LargeRoles[] = {{EventOrder, 0}, {PlayTimes, 16}, {PlayTimes, 12}};
+// Large deals under Chojin: of the 22 hardest of 30 N = 23 deals, the
+// event-order and slot-merge problems each won 7 in 120 s on one thread, not
+// the same ones; the play-times problem won fewer.
+constexpr TSatRole LargeChojinRoles[] = {{EventOrder, 0}, {SlotMerge, 0}, {PlayTimes, 16}};
 // Smaller deals under Chojin: of the 100 slowest N = 13 deals of 10,000, on
 // one thread, the event-order problem took 0.20 s at the median and 0.94 s
 // at most, the play-times problem (12 places) 0.28 s and 4.9 s.
-constexpr TSatRole SmallChojinRoles[] = {{true, 0}, {false, 12}, {false, 11}};
+constexpr TSatRole SmallChojinRoles[] = {{EventOrder, 0}, {PlayTimes, 12}, {PlayTimes, 11}};
 // With four piles the two problems are as quick, and the depth-first
 // searches decide most deals first.
-constexpr TSatRole SmallRoles[] = {{false, 10}, {false, 11}};
+constexpr TSatRole SmallRoles[] = {{PlayTimes, 10}, {PlayTimes, 11}};
 // One satisfiability search beside one or two depth-first ones.
-constexpr TSatRole LoneRole = {true, 0};
+constexpr TSatRole LoneRole = {EventOrder, 0};
 
 }  // namespace
 
@@ -63,10 +69,12 @@ TSearchRoles AssignSearchRoles(int threads, int maxNumber, RuleType ruleType, bo
         satisfiability = 3;
     if (large)
         satisfiability = threads - 1;
-    const std::span<const TSatRole> sat = large                          ? std::span<const TSatRole>(LargeRoles)
-                                          : !small                       ? std::span<const TSatRole>(&LoneRole, 1)
-                                          : ruleType == RuleType::Chojin ? std::span<const TSatRole>(SmallChojinRoles)
-                                                                         : std::span<const TSatRole>(SmallRoles);
+    using TRoles = std::span<const TSatRole>;
+    const TRoles sat = large && ruleType == RuleType::Chojin ? TRoles(LargeChojinRoles)
+                       : large                               ? TRoles(LargeRoles)
+                       : !small                              ? TRoles(&LoneRole, 1)
+                       : ruleType == RuleType::Chojin        ? TRoles(SmallChojinRoles)
+                                                             : TRoles(SmallRoles);
     TSearchRoles roles;
     for (int t = 0; t < threads; ++t) {
         TSearchRole& role = roles.Searches[static_cast<std::size_t>(t)];
@@ -76,7 +84,7 @@ TSearchRoles AssignSearchRoles(int threads, int maxNumber, RuleType ruleType, bo
         role.QuickPlaces = TSatLimits{}.QuickPlaces;
         if (role.Satisfiability) {
             const TSatRole& each = sat[static_cast<std::size_t>(order) % sat.size()];
-            role.EventOrder = each.EventOrder;
+            role.Problem = each.Problem;
             if (each.QuickPlaces > 0)
                 role.QuickPlaces = each.QuickPlaces;
         }
@@ -100,7 +108,7 @@ TSearchRole ExactProblemRole()
     // search of a large deal that proves it lost soonest (an N = 17 Chojin
     // deal that the play-times problem took 844 s for, in 9 s), and one that
     // wins many deals the tuned searches bury.
-    role.EventOrder = true;
+    role.Problem = TSatProblem::EventOrder;
     role.TunedForWins = false;
     // Its problem is the largest, and the tuned searches win more deals: where
     // memory runs short, it is the one to give up.

@@ -11,9 +11,12 @@
 // Searches side by side at most, one thread each.
 constexpr int MaxThreads = 64;
 
+// The satisfiability problems a deal can be posed as.
+enum class TSatProblem { PlayTimes, EventOrder, SlotMerge };
+
 struct TSearchRole {
     bool Satisfiability = false;  // poses the deal as one satisfiability problem, else depth first
-    bool EventOrder = false;      // that of the events' order, else that of the plays' times
+    TSatProblem Problem = TSatProblem::PlayTimes;
     bool TunedForWins = false;    // under the SAT solver's settings for satisfiable problems
     int QuickPlaces = 0;          // places in the satisfiability search's first problem
     bool WakesLate = false;       // at the first search's LateWakeAt positions instead of its WakeAt

@@ -4,6 +4,7 @@
 #include "solver.h"
 
 #include "depth_first_search.h"
+#include "merge_encoding.h"
 #include "order_encoding.h"
 #include "sat_search.h"
 #include "search_roles.h"
@@ -19,6 +20,7 @@ struct TSolver::TSearch {
     TDepthFirstSearch DepthFirst;
     TSatSearch Sat;
     TOrderSearch Order;
+    TMergeSearch Merge;
     std::size_t MemoryShare = 0;  // bytes its satisfiability problem may hold, 0: no share
     std::vector<TMove> SatMoves;
     std::uint64_t Conflicts = 0;  // the satisfiability search's
@@ -53,9 +55,14 @@ struct TSolver::TSearch {
         limits.MemoryShare = MemoryShare;
         limits.TunedForWins = Role.TunedForWins;
         limits.QuickPlaces = Role.QuickPlaces;
-        if (Role.EventOrder) {
+        if (Role.Problem == TSatProblem::EventOrder) {
             const TSolveResult result = Order.Solve(game, ruleType, limits, SatMoves);
             Conflicts = Order.Conflicts();
+            return result;
+        }
+        if (Role.Problem == TSatProblem::SlotMerge) {
+            const TSolveResult result = Merge.Solve(game, ruleType, limits, SatMoves);
+            Conflicts = Merge.Conflicts();
             return result;
         }
         const TSolveResult result = Sat.Solve(game, ruleType, limits, SatMoves);
@@ -67,6 +74,7 @@ struct TSolver::TSearch {
     {
         Sat.Release();
         Order.Release();
+        Merge.Release();
     }
 };
 
