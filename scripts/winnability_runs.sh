@@ -24,7 +24,9 @@ set -euo pipefail
 # search's share of it must hold one: the event-order problem of an N = 25
 # Chojin deal holds 160 MiB after 200,000 conflicts and grows as it learns); shard: games
 # per shard; jobs: shards at once (each with its threads). The results depend
-# on neither shard nor jobs.
+# on neither shard nor jobs. 23c has four times the positions of the other
+# large rows, and so 4,000,000 conflicts for each satisfiability search: the
+# event-order problem's proofs of its losses took 1.3 to 3.6 million.
 BUDGETS='
 # row   deals  node-limit  time-limit  threads  memory  shard  jobs
 5       1000   1000000     0           4        256     100    2
@@ -46,14 +48,15 @@ BUDGETS='
 21      1000   1000000     0           4        256     100    2
 21c     1000   1000000     0           4        256     100    2
 23      30     10000000    0           4        4096    3      2
-23c     30     10000000    0           4        4096    2      2
+23c     30     40000000    0           4        4096    2      3
 25      30     10000000    0           4        4096    3      2
 25c     30     10000000    0           4        4096    2      2
 '
 SEED=1
-# A cross-check of one loss: the depth-first search on two threads beside the
-# two satisfiability problems, each with up to 20 minutes.
-CHECK_ARGS="--node-limit 0 --time-limit 1200 --threads 2"
+# A cross-check of one loss: the depth-first search on one thread beside the
+# three satisfiability problems, each with up to 20 minutes and a third of
+# what the table leaves of 4 GiB.
+CHECK_ARGS="--node-limit 0 --time-limit 1200 --threads 1 --memory 4096"
 
 src=$(cd "$(dirname "$0")/.." && pwd)
 die() { echo "winnability_runs.sh: $*" >&2; exit 2; }
@@ -118,6 +121,16 @@ run_shard() {
 }
 export -f run_shard
 
+# The cross-check of one game's loss, likewise.
+# shellcheck disable=SC2153
+run_check() {
+    local game=$1
+    # shellcheck disable=SC2086  # the options hold no spaces
+    "$SOLVER" $DEAL_ARGS --first "$game" --deals 1 $CHECK_ARGS --cross-check --format jsonl \
+        >"$WORK/check-$(printf %08d "$game").jsonl" 2>"$WORK/check-$game.log"
+}
+export -f run_check
+
 for row in $rows; do
     read -r _ deals nodes seconds threads memory shard jobs <<<"$(grep "^$row " <<<"$table")"
     deals=${deals_over:-$deals} nodes=${nodes_over:-$nodes}
@@ -152,20 +165,26 @@ for row in $rows; do
     # Every loss the searches found, rather than a card count (no position
     # searched, no conflict), is cross-checked on its own: two different
     # proofs, or the table says it is not confirmed.
-    : >"$work/checked.jsonl"
+    # They run the row's jobs at a time.
+    rm -f "$work"/check-*
     losses=$({ grep '"result":"lost"' "$work/row.jsonl" || true; } | { grep -v '"positions":0,"conflicts":0,' || true; } |
         sed -E 's/.*"game":([0-9]+),.*/\1/')
-    for game in $losses; do
-        echo "row $row: cross-checking the loss of game $game" >&2
-        # shellcheck disable=SC2086  # the options hold no spaces
-        "$solver" $deal_args --first "$game" --deals 1 $CHECK_ARGS --cross-check --format jsonl \
-            >>"$work/checked.jsonl" 2>"$work/check.log" || {
-            tail -n 2 "$work/check.log" >&2
-            die "row $row: the cross-check of game $game failed"
-        }
-    done
-    if [ -s "$work/checked.jsonl" ]; then
-        mv "$work/checked.jsonl" "$data/$row.checked.jsonl"
+    if [ -n "$losses" ]; then
+        # shellcheck disable=SC2086  # game numbers, one a word
+        echo "row $row: cross-checking the losses of games" $losses >&2
+        # shellcheck disable=SC2086
+        if ! SOLVER=$solver DEAL_ARGS=$deal_args WORK=$work CHECK_ARGS=$CHECK_ARGS \
+                parallel --will-cite --halt now,fail=1 --jobs "$jobs" --joblog "$work/check-joblog" \
+                    run_check ::: $losses; then
+            awk -F'\t' 'NR > 1 && $7 != 0 && $8 == 0 {print $NF}' "$work/check-joblog" | while read -r _ game; do
+                echo "row $row, the cross-check of game $game:" >&2
+                tail -n 2 "$work/check-$game.log" >&2
+            done
+            die "row $row: a cross-check failed; the row's checks are left as they were"
+        fi
+        # In the order of their games, as the names sort.
+        cat "$work"/check-*.jsonl >"$data/.$row.checked.jsonl.new"
+        mv "$data/.$row.checked.jsonl.new" "$data/$row.checked.jsonl"
     else
         rm -f "$data/$row.checked.jsonl"
     fi
