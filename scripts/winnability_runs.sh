@@ -131,6 +131,16 @@ run_check() {
 }
 export -f run_check
 
+# The end of the log of each job of a parallel run (PREFIX-joblog) that
+# failed, not of those stopped because of it: PREFIX-ARGUMENT.log.
+failed_jobs() {
+    local prefix=$1 what=$2
+    awk -F'\t' 'NR > 1 && $7 != 0 && $8 == 0 {print $NF}' "$prefix-joblog" | while read -r _ argument; do
+        echo "$what $argument:" >&2
+        tail -n 2 "$prefix-$argument.log" >&2
+    done
+}
+
 for row in $rows; do
     read -r _ deals nodes seconds threads memory shard jobs <<<"$(grep "^$row " <<<"$table")"
     deals=${deals_over:-$deals} nodes=${nodes_over:-$nodes}
@@ -147,11 +157,7 @@ for row in $rows; do
     if ! SOLVER=$solver DEAL_ARGS=$deal_args BUDGET_ARGS=$budget_args WORK=$work DEALS=$deals SHARD=$shard \
             parallel --will-cite --halt now,fail=1 --jobs "$jobs" --joblog "$work/shard-joblog" \
                 run_shard ::: $(seq 1 "$shard" "$deals"); then
-        # The shard that failed, not those stopped because of it.
-        awk -F'\t' 'NR > 1 && $7 != 0 && $8 == 0 {print $NF}' "$work/shard-joblog" | while read -r _ first; do
-            echo "row $row, the shard from game $first:" >&2
-            tail -n 2 "$work/shard-$first.log" >&2
-        done
+        failed_jobs "$work/shard" "row $row, the shard from game"
         die "row $row failed; its file and SOURCE line are left as they were"
     fi
     # The shards' names sort in the order of their games.
@@ -176,10 +182,7 @@ for row in $rows; do
         if ! SOLVER=$solver DEAL_ARGS=$deal_args WORK=$work CHECK_ARGS=$CHECK_ARGS \
                 parallel --will-cite --halt now,fail=1 --jobs "$jobs" --joblog "$work/check-joblog" \
                     run_check ::: $losses; then
-            awk -F'\t' 'NR > 1 && $7 != 0 && $8 == 0 {print $NF}' "$work/check-joblog" | while read -r _ game; do
-                echo "row $row, the cross-check of game $game:" >&2
-                tail -n 2 "$work/check-$game.log" >&2
-            done
+            failed_jobs "$work/check" "row $row, the cross-check of game"
             die "row $row: a cross-check failed; the row's checks are left as they were"
         fi
         # In the order of their games, as the names sort.
