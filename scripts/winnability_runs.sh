@@ -55,8 +55,9 @@ BUDGETS='
 SEED=1
 # A cross-check of one loss: the depth-first search on one thread beside the
 # three satisfiability problems, each with up to 20 minutes and a third of
-# what the table leaves of 4 GiB.
-CHECK_ARGS="--node-limit 0 --time-limit 1200 --threads 1 --memory 4096"
+# what the table leaves of 4 GiB. WINNABILITY_CHECK_ARGS stands in for it on
+# a machine with less, never for the table's data.
+CHECK_ARGS=${WINNABILITY_CHECK_ARGS:-"--node-limit 0 --time-limit 1200 --threads 1 --memory 4096"}
 
 src=$(cd "$(dirname "$0")/.." && pwd)
 die() { echo "winnability_runs.sh: $*" >&2; exit 2; }

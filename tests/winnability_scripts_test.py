@@ -23,8 +23,9 @@ TINY = ["--deals", "20", "--shard", "7", "--jobs", "2", "--node-limit", "30"]
 SVGS = ["win-share.svg", "decision-times.svg"]
 
 
-def run(*command):
-    return subprocess.run(command, capture_output=True, text=True)
+def run(*command, env=None):
+    return subprocess.run(command, capture_output=True, text=True,
+                          env=None if env is None else {**os.environ, **env})
 
 
 def tree_hashes(top):
@@ -206,7 +207,9 @@ class WinnabilityScripts(unittest.TestCase):
             file.write(f'#!/bin/sh\ncase " $* " in *" --cross-check "*) exec "{SOLVER}" "$@" ;; esac\n'
                        f'"{SOLVER}" "$@" | sed \'s/"positions":0,"conflicts":0,/"positions":7,"conflicts":0,/\'\n')
         os.chmod(faking, 0o755)
-        runs = run(RUNS, "--solver", faking, "--data", data, "--rows", "9", *TINY)
+        # Checks within little memory, so that the test fits any machine.
+        runs = run(RUNS, "--solver", faking, "--data", data, "--rows", "9", *TINY,
+                   env={"WINNABILITY_CHECK_ARGS": "--node-limit 0 --time-limit 60 --threads 1 --memory 256"})
         self.assertEqual(runs.returncode, 0, runs.stderr)
         with open(os.path.join(data, "9.checked.jsonl")) as file:
             checks = [line for line in file.read().splitlines() if line]
