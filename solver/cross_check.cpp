@@ -41,12 +41,6 @@ double MsSince(std::chrono::steady_clock::time_point start)
     return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
 }
 
-bool& Member(TDecidedBy& decided, int search)
-{
-    return search == 0 ? decided.DepthFirst : search == 1 ? decided.PlayTimes : search == 2 ? decided.EventOrder
-                                                                                            : decided.SlotMerge;
-}
-
 // The satisfiability searches' limits: their own whole time, counted from their own start.
 TSatLimits SatLimits(const TSolverOptions& options, std::chrono::steady_clock::time_point start)
 {
@@ -63,6 +57,12 @@ TSatLimits SatLimits(const TSolverOptions& options, std::chrono::steady_clock::t
 }
 
 }  // namespace
+
+bool& DecidedBySearch(TDecidedBy& decided, int search)
+{
+    return search == 0 ? decided.DepthFirst : search == 1 ? decided.PlayTimes : search == 2 ? decided.EventOrder
+                                                                                            : decided.SlotMerge;
+}
 
 const char* CheckSearchName(int search)
 {
@@ -93,8 +93,8 @@ TCrossCheck CombineAnswers(const TGame& game, RuleType ruleType, TSearchAnswer d
         return check;
     TDecidedBy won, lost;
     for (int k = 0; k < Searches; ++k) {
-        Member(won, k) = answers[k]->Result == TSolveResult::Won;
-        Member(lost, k) = answers[k]->Result == TSolveResult::Lost;
+        DecidedBySearch(won, k) = answers[k]->Result == TSolveResult::Won;
+        DecidedBySearch(lost, k) = answers[k]->Result == TSolveResult::Lost;
     }
     if (won.Count() > 0 && lost.Count() > 0) {
         check.Disagree = true;

@@ -92,6 +92,8 @@ TCrossCheck CombineAnswers(const TGame& game, RuleType ruleType, TSearchAnswer d
 
 // The searches of a check, in the order they are named.
 constexpr int CheckSearches = 4;
+// The member of `decided` for search 0 (depth-first) to CheckSearches - 1.
+bool& DecidedBySearch(TDecidedBy& decided, int search);
 // "the depth-first search", "the play-times problem", "the event-order
 // problem" or "the slot-merge problem".
 const char* CheckSearchName(int search);

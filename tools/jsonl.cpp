@@ -20,19 +20,13 @@ namespace {
 constexpr const char* SearchWords[] = {"depth-first", "play-times", "event-order", "slot-merge"};
 static_assert(std::size(SearchWords) == CheckSearches);
 
-bool& Member(TDecidedBy& decided, int search)
-{
-    return search == 0 ? decided.DepthFirst : search == 1 ? decided.PlayTimes : search == 2 ? decided.EventOrder
-                                                                                            : decided.SlotMerge;
-}
-
 }  // namespace
 
 std::string DecidedWord(TDecidedBy decided)
 {
     std::string word;
     for (int search = 0; search < CheckSearches; ++search)
-        if (Member(decided, search))
+        if (DecidedBySearch(decided, search))
             word += (word.empty() ? "" : "+") + std::string(SearchWords[search]);
     return word.empty() ? "none" : word;
 }
@@ -53,9 +47,9 @@ std::optional<TDecidedBy> DecidedFromWord(std::string_view word)
         int search = 0;
         while (search < CheckSearches && name != SearchWords[search])
             ++search;
-        if (search == CheckSearches || Member(decided, search))
+        if (search == CheckSearches || DecidedBySearch(decided, search))
             return std::nullopt;
-        Member(decided, search) = true;
+        DecidedBySearch(decided, search) = true;
         // A "+" must have a name after it.
         if (end == word.size())
             return decided;
