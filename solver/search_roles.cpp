@@ -37,13 +37,13 @@ struct TSatRole {
 };
 constexpr TSatProblem PlayTimes = TSatProblem::PlayTimes, EventOrder = TSatProblem::EventOrder,
                       SlotMerge = TSatProblem::SlotMerge;
-// Large deals: of 12 N = 25 four-pile deals, the event-order problem and the
-// play-times problem each won 9 within 20 s on one thread, and together 11.
-constexpr TSatRole LargeRoles[] = {{EventOrder, 0}, {PlayTimes, 16}, {PlayTimes, 12}};
-// Large deals under Chojin: of the 22 hardest of 30 N = 23 deals, the
-// event-order and slot-merge problems each won 7 in 120 s on one thread, not
-// the same ones; the play-times problem won fewer.
-constexpr TSatRole LargeChojinRoles[] = {{EventOrder, 0}, {SlotMerge, 0}, {PlayTimes, 16}};
+// Large deals: of the 22 hardest of 30 N = 23 Chojin deals, the event-order
+// and slot-merge problems each won 7 in 120 s on one thread, not the same
+// ones; the play-times problem won fewer. With four piles, of 12 N = 25
+// deals, the slot-merge problem won all within 13 s, the event-order problem
+// within 28 s, the play-times problem within 57 s; the quickest of the three
+// won each within 9 s.
+constexpr TSatRole LargeRoles[] = {{EventOrder, 0}, {SlotMerge, 0}, {PlayTimes, 16}};
 // Smaller deals under Chojin: of the 100 slowest N = 13 deals of 10,000, on
 // one thread, the event-order problem took 0.20 s at the median and 0.94 s
 // at most, the play-times problem (12 places) 0.28 s and 4.9 s.
@@ -70,11 +70,10 @@ TSearchRoles AssignSearchRoles(int threads, int maxNumber, RuleType ruleType, bo
     if (large)
         satisfiability = threads - 1;
     using TRoles = std::span<const TSatRole>;
-    const TRoles sat = large && ruleType == RuleType::Chojin ? TRoles(LargeChojinRoles)
-                       : large                               ? TRoles(LargeRoles)
-                       : !small                              ? TRoles(&LoneRole, 1)
-                       : ruleType == RuleType::Chojin        ? TRoles(SmallChojinRoles)
-                                                             : TRoles(SmallRoles);
+    const TRoles sat = large                        ? TRoles(LargeRoles)
+                       : !small                       ? TRoles(&LoneRole, 1)
+                       : ruleType == RuleType::Chojin ? TRoles(SmallChojinRoles)
+                                                      : TRoles(SmallRoles);
     TSearchRoles roles;
     for (int t = 0; t < threads; ++t) {
         TSearchRole& role = roles.Searches[static_cast<std::size_t>(t)];
