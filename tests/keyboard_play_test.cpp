@@ -303,6 +303,39 @@ TEST(KeyboardPlayTest, KeysWithCtrlOrAltAreLeftToTheMenus)
     EXPECT_FALSE(table.Play().CursorPlace());
 }
 
+// Qt's menu bar keeps the focus after a command chosen by its letters, and
+// would read the next letter as a menu's: H opened the Help menu, not a hint.
+TEST(KeyboardPlayTest, AfterACommandChosenByItsLettersTheKeysAreTheTablesAgain)
+{
+    TKeyTable table(Table);
+    TMenuCommands commands(table.Form, table.Box);
+    struct TCommand {
+        const char* Name;
+        Qt::Key Menu, Item;
+        bool Dialog;
+    };
+    for (const TCommand& command : {TCommand{"Game > New", Qt::Key_G, Qt::Key_N, false},
+                                    TCommand{"Rule > Max, its dialog closed with OK", Qt::Key_R, Qt::Key_M, true},
+                                    TCommand{"Rule > Line Hint", Qt::Key_R, Qt::Key_L, false}}) {
+        SCOPED_TRACE(command.Name);
+        QTest::keyClick(table.Window, command.Menu, Qt::AltModifier);
+        QWidget* menu = QApplication::activePopupWidget();
+        ASSERT_NE(menu, nullptr) << "Alt and the menu's letter opened no menu";
+        if (command.Dialog)
+            QTimer::singleShot(0, &table.Box, [&] { table.Box.OKbutton->click(); });
+        QTest::keyClick(menu, command.Item);
+        QCoreApplication::processEvents();
+        ASSERT_EQ(QApplication::activePopupWidget(), nullptr);
+        for (const Qt::Key letter : {Qt::Key_H, Qt::Key_G, Qt::Key_R}) {
+            QTest::keyClick(table.Window, letter);
+            QWidget* opened = QApplication::activePopupWidget();
+            EXPECT_EQ(opened, nullptr) << "the letter " << char(letter) << " opened a menu";
+            if (opened)
+                QTest::keyClick(opened, Qt::Key_Escape);
+        }
+    }
+}
+
 TEST(KeyboardPlayTest, TheFrameLiesOutsideEveryCellAndTellsTheHeldCardsPlace)
 {
     TKeyTable table(Table);

@@ -185,6 +185,16 @@ void TForm1::BuildMenu()
     MainMenu1->setNativeMenuBar(false);
     MainMenu1->setFocusPolicy(Qt::NoFocus);
     setMenuBar(MainMenu1);
+    // A command chosen by its letters leaves Qt's menu bar with the focus, where
+    // it would read the next letter as a menu's (H would open Help, not a hint):
+    // the keys are the table's again, as after a command chosen by the mouse.
+    connect(
+        MainMenu1, &QMenuBar::triggered, this,
+        [this] {
+            if (focusWidget() == MainMenu1 && MainMenu1->activeAction() == nullptr)
+                MainMenu1->clearFocus();
+        },
+        Qt::QueuedConnection);
 
     const auto item = [](QMenu* menu, const char* name, const char* caption) {
         QAction* action = menu->addAction(caption);

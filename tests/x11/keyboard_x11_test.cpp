@@ -255,6 +255,18 @@ TEST_F(KeyboardX11Session, TheKeyboardComesBackToTheTableWhenTheHelpCloses)
     EXPECT_TRUE(TitleIs(NormalTitle(13))) << "Escape did not put the card back";
 }
 
+// Qt's menu bar keeps the keyboard after a command chosen by its letters; the
+// next letter was a menu's, so H opened the Help menu instead of asking for a hint.
+TEST_F(KeyboardX11Session, AfterACommandChosenByItsLettersHAsksForAHint)
+{
+    Menu("g", {"n"});
+    ASSERT_TRUE(PopupsGone()) << "Game > New left a menu open";
+    X.Tap("h");
+    EXPECT_TRUE(WaitUntil([&] { return Title().rfind("Hint: ", 0) == 0; }, Timeout))
+        << "H asked for no hint; the title is \"" << Title() << "\"";
+    EXPECT_EQ(X.WindowsOf(Game->Pid(), true, true).size(), 1u) << "H opened a menu";
+}
+
 INSTANTIATE_TEST_SUITE_P(BothRuleTypes, KeyboardX11Test, ::testing::Values(RuleType::Standard, RuleType::Chojin),
                          [](const auto& test) { return test.param == RuleType::Chojin ? "Chojin" : "Sumaro"; });
 
