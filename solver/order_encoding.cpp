@@ -43,6 +43,9 @@ public:
     bool Decode(const TGame& game, RuleType ruleType, std::vector<TMove>& moves);
 
 private:
+    // No more cards crossing one another on the piles than there are piles.
+    bool CrowdedPiles(TSatStopper& stopper);
+
     CaDiCaL::Solver& Solver;
     int Vars = 0;
     int True = 0;
@@ -286,6 +289,9 @@ bool TOrderProblem::Encode(TSatStopper& stopper, bool eager)
         }
     }
 
+    if (!CrowdedPiles(stopper))
+        return false;
+
     // The order of plays agrees with their intervals, and is a total order.
     for (int a = 0; a < count; ++a) {
         if (stopper.Posing(Solver, OrderClauseLength))
@@ -302,6 +308,52 @@ bool TOrderProblem::Encode(TSatStopper& stopper, bool eager)
                 Add({ab, bc, -ac});
             }
         }
+    }
+    return true;
+}
+
+bool TOrderProblem::CrowdedPiles(TSatStopper& stopper)
+{
+    // Stock cards all on piles when the last of them is laid, and to be played
+    // in the order they were laid, cross pairwise: each needs a pile of its
+    // own. The pile rule implies it, but a proof of a loss would find it again
+    // pile by pile, for each set of such cards (the N = 17 Chojin deal 741: 55,807
+    // conflicts with this rule, 250,720 without). crossing[k][j][t]: k + 2 such
+    // cards, the last the j-th laid, all still on piles after interval t, from
+    // its turn on.
+    if (Piles < 2)
+        return true;
+    const auto index = [](int k) { return static_cast<std::size_t>(k); };
+    std::vector<int> laid;  // the stock cards that may go onto a pile, in their order
+    for (int c = 0; c < static_cast<int>(Cards.size()); ++c)
+        if (Cards[index(c)].Turn >= 0 && Cards[index(c)].Turn < Stock - 1)
+            laid.push_back(c);
+    const int count = static_cast<int>(laid.size());
+    const int last = Stock - 1;  // no card is laid after the last turn
+    std::vector<std::vector<std::vector<int>>> crossing(index(Piles - 1), std::vector<std::vector<int>>(laid.size()));
+    for (auto& level : crossing)
+        for (int j = 0; j < count; ++j) {
+            level[index(j)].assign(index(last), 0);
+            for (int t = Cards[index(laid[index(j)])].Turn; t < last; ++t)
+                level[index(j)][index(t)] = New();
+        }
+    for (int j = 0; j < count; ++j) {
+        if (stopper.Posing(Solver, OrderClauseLength))
+            return false;
+        const int y = laid[index(j)];
+        for (int i = 0; i < j; ++i) {
+            const int x = laid[index(i)];
+            const int first = Before(x, y);
+            for (int t = Cards[index(y)].Turn; t < last; ++t) {
+                Add({AtMost(x, t), -first, crossing[0][index(j)][index(t)]});
+                for (std::size_t k = 1; k < crossing.size(); ++k)
+                    Add({-crossing[k - 1][index(i)][index(t)], -first, crossing[k][index(j)][index(t)]});
+            }
+        }
+        // One more than there are piles, when y is laid.
+        const int t = Cards[index(y)].Turn;
+        for (int i = 0; i < j; ++i)
+            Add({-crossing.back()[index(i)][index(t)], -Before(laid[index(i)], y)});
     }
     return true;
 }
