@@ -51,6 +51,9 @@ public:
     bool Decode(const TGame& game, RuleType ruleType, std::vector<TMove>& moves);
 
 private:
+    // No more cards crossing one another on the piles than there are piles.
+    bool PilesHoldNoMoreCrossings(TSatStopper& stopper);
+
     CaDiCaL::Solver& Solver;
     int Vars = 0;
     int True = 0;
@@ -366,6 +369,62 @@ bool TMergeProblem::Encode(TSatStopper& stopper, bool eager)
         }
         if (stopper.Posing(Solver, MergeClauseLength))
             return false;
+    }
+    return PilesHoldNoMoreCrossings(stopper);
+}
+
+bool TMergeProblem::PilesHoldNoMoreCrossings(TSatStopper& stopper)
+{
+    // Of stock cards laid one after another, each still to play when the next
+    // is laid and played before it, no two can share a pile: a stack gives up
+    // its upper card first. So such a run is no longer than there are piles.
+    // The pile rule implies it; posed as a rule of its own it spares a proof
+    // of a loss from deriving it anew for each run.
+    if (Piles < 2)
+        return true;
+    std::vector<int> laid;  // the stock cards that may be laid on a pile, in their order
+    for (int c = 0; c < static_cast<int>(Cards.size()); ++c)
+        if (Cards[U(c)].Turn >= 0 && Cards[U(c)].Turn < Stock - 1)
+            laid.push_back(c);
+    const int n = static_cast<int>(laid.size());
+    const int end = Stock - 1;  // past the last turn at which a card is laid
+    // "The i-th laid card is played before the j-th", i < j, from the slots
+    // they fill; true whenever the slots say so.
+    std::vector<std::vector<int>> sooner(U(n), std::vector<int>(U(n), 0));
+    for (int j = 0; j < n; ++j)
+        for (int i = 0; i < j; ++i) {
+            const int x = laid[U(i)], y = laid[U(j)];
+            const int literal = sooner[U(i)][U(j)] = New();
+            for (int sx : SlotsOf[Cards[U(x)].Value])
+                for (int sy : SlotsOf[Cards[U(y)].Value])
+                    if (sx != sy)
+                        Add({-Takes[U(x)][U(sx)], -Takes[U(y)][U(sy)], -Before(sx, sy), literal});
+        }
+    // run[k][j][r]: a run of k + 2 such cards ends with the j-th laid, and all
+    // of them are still to play after interval r (r from its turn on).
+    std::vector<std::vector<std::vector<int>>> run(U(Piles - 1), std::vector<std::vector<int>>(U(n)));
+    for (auto& length : run)
+        for (int j = 0; j < n; ++j) {
+            length[U(j)].assign(U(end), 0);
+            for (int r = Cards[U(laid[U(j)])].Turn; r < end; ++r)
+                length[U(j)][U(r)] = New();
+        }
+    for (int j = 0; j < n; ++j) {
+        if (stopper.Posing(Solver, MergeClauseLength))
+            return false;
+        for (int i = 0; i < j; ++i) {
+            const int first = sooner[U(i)][U(j)];
+            for (int r = Cards[U(laid[U(j)])].Turn; r < end; ++r) {
+                Add({-Waiting(laid[U(i)], r), -first, run[0][U(j)][U(r)]});
+                for (std::size_t k = 1; k < run.size(); ++k)
+                    Add({-run[k - 1][U(i)][U(r)], -first, run[k][U(j)][U(r)]});
+            }
+        }
+        // A run as long as there are piles, all still there as the j-th is
+        // laid, and the j-th played after them: one card too many.
+        const int turn = Cards[U(laid[U(j)])].Turn;
+        for (int i = 0; i < j; ++i)
+            Add({-run.back()[U(i)][U(turn)], -sooner[U(i)][U(j)]});
     }
     return true;
 }

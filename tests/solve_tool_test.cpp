@@ -571,13 +571,13 @@ TEST(SolveToolTest, CrossCheckSaysWhichSearchesDecidedAStock)
          "",
          "lost, proved by the (play-times|event-order) problem and the (event-order|slot-merge) problem"},
         {"lost to one problem only",
-         {"--max", "7", "--chojin", "--stock", hard, "--node-limit", "8000", "--time-limit", "0", "--threads", "1",
+         {"--max", "7", "--chojin", "--stock", hard, "--node-limit", "4500", "--time-limit", "0", "--threads", "1",
           "--memory", "1024"},
          {"unknown in ", "cross-check: depth-first search unknown in ", "not decided"},
          "unknown",
-         "lost",
          "unknown",
-         "lost to the event-order problem only, not trusted"},
+         "lost",
+         "lost to the slot-merge problem only, not trusted"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
