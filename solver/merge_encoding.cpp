@@ -380,7 +380,10 @@ bool TMergeProblem::PilesHoldNoMoreCrossings(TSatStopper& stopper)
     // its upper card first. So such a run is no longer than there are piles.
     // The pile rule implies it; posed as a rule of its own it spares a proof
     // of a loss from deriving it anew for each run.
-    if (Piles < 2)
+    // With four piles a run of five is rare, and the rule's clauses made wins
+    // slower: of the first 12 N = 25 deals with `--time-limit 10`, it left 2
+    // undecided that were won without it.
+    if (Piles != 3)
         return true;
     std::vector<int> laid;  // the stock cards that may be laid on a pile, in their order
     for (int c = 0; c < static_cast<int>(Cards.size()); ++c)

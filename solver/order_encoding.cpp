@@ -321,7 +321,10 @@ bool TOrderProblem::CrowdedPiles(TSatStopper& stopper)
     // conflicts with this rule, 250,720 without). crossing[k][j][t]: k + 2 such
     // cards, the last the j-th laid, all still on piles after interval t, from
     // its turn on.
-    if (Piles < 2)
+    // With four piles a run of five is rare, and the rule's clauses made wins
+    // slower: of the first 12 N = 25 deals with `--time-limit 10`, it left 2
+    // undecided that were won without it.
+    if (Piles != 3)
         return true;
     const auto index = [](int k) { return static_cast<std::size_t>(k); };
     std::vector<int> laid;  // the stock cards that may go onto a pile, in their order
