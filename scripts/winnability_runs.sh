@@ -25,8 +25,9 @@ set -euo pipefail
 # Chojin deal holds 160 MiB after 200,000 conflicts and grows as it learns); shard: games
 # per shard; jobs: shards at once (each with its threads). The results depend
 # on neither shard nor jobs. 23c has four times the positions of the other
-# large rows, and so 4,000,000 conflicts for each satisfiability search: the
-# event-order problem's proofs of its losses took 1.3 to 3.6 million.
+# large rows, and so 4,000,000 conflicts for each satisfiability search, as
+# the table had them when its losses took millions to prove. The large Chojin
+# rows run three games at a time, and cross-check their losses as many at a time.
 BUDGETS='
 # row   deals  node-limit  time-limit  threads  memory  shard  jobs
 5       1000   1000000     0           4        256     100    2
@@ -50,7 +51,7 @@ BUDGETS='
 23      30     10000000    0           4        4096    3      2
 23c     30     40000000    0           4        4096    1      3
 25      30     10000000    0           4        4096    3      2
-25c     30     10000000    0           4        4096    1      2
+25c     30     10000000    0           4        4096    1      3
 '
 SEED=1
 # A cross-check of one loss: the depth-first search on one thread beside the
