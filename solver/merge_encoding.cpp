@@ -45,8 +45,9 @@ public:
     bool Impossible() const;
     bool Empty() const { return Cards.empty(); }
     // False when told to stop first. `eager`: no stock card onto a pile that
-    // its slot could take at once.
-    bool Encode(TSatStopper& stopper, bool eager);
+    // its slot could take at once. `boundCrossings`: with the rule on cards
+    // crossing on the piles.
+    bool Encode(TSatStopper& stopper, bool eager, bool boundCrossings);
     // The line of play of the solver's model, checked move by move.
     bool Decode(const TGame& game, RuleType ruleType, std::vector<TMove>& moves);
 
@@ -170,7 +171,7 @@ bool TMergeProblem::Impossible() const
     return false;
 }
 
-bool TMergeProblem::Encode(TSatStopper& stopper, bool eager)
+bool TMergeProblem::Encode(TSatStopper& stopper, bool eager, bool boundCrossings)
 {
     const int count = static_cast<int>(Cards.size());
     const int slots = static_cast<int>(Slots.size());
@@ -370,7 +371,7 @@ bool TMergeProblem::Encode(TSatStopper& stopper, bool eager)
         if (stopper.Posing(Solver, MergeClauseLength))
             return false;
     }
-    return PilesHoldNoMoreCrossings(stopper);
+    return !boundCrossings || PilesHoldNoMoreCrossings(stopper);
 }
 
 bool TMergeProblem::PilesHoldNoMoreCrossings(TSatStopper& stopper)

@@ -37,8 +37,9 @@ public:
     bool Impossible() const;
     bool Empty() const { return Cards.empty(); }
     // False when told to stop first. `eager`: no stock card onto a pile that
-    // its slot could take at once.
-    bool Encode(TSatStopper& stopper, bool eager);
+    // its slot could take at once. `boundCrossings`: with the rule on cards
+    // crossing on the piles.
+    bool Encode(TSatStopper& stopper, bool eager, bool boundCrossings);
     // The line of play of the solver's model, checked move by move.
     bool Decode(const TGame& game, RuleType ruleType, std::vector<TMove>& moves);
 
@@ -146,7 +147,7 @@ bool TOrderProblem::Impossible() const
     return false;
 }
 
-bool TOrderProblem::Encode(TSatStopper& stopper, bool eager)
+bool TOrderProblem::Encode(TSatStopper& stopper, bool eager, bool boundCrossings)
 {
     const int count = static_cast<int>(Cards.size());
     const auto index = [](int k) { return static_cast<std::size_t>(k); };
@@ -289,7 +290,7 @@ bool TOrderProblem::Encode(TSatStopper& stopper, bool eager)
         }
     }
 
-    if (!CrowdedPiles(stopper))
+    if (boundCrossings && !CrowdedPiles(stopper))
         return false;
 
     // The order of plays agrees with their intervals, and is a total order.

@@ -33,6 +33,10 @@ struct TSatLimits {
     // wins most deals sooner; when it has no solution, a problem with a place
     // for every card, which is exact, follows.
     int QuickPlaces = 16;
+    // Under Chojin the event-order and slot-merge problems bound the cards
+    // crossing on the piles by a rule of its own: far quicker proofs of losses,
+    // somewhat slower wins on small deals.
+    bool BoundCrossings = true;
 };
 
 // Hands memory freed by the process back to the system. One thread at a time:

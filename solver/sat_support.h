@@ -59,9 +59,9 @@ std::unique_ptr<CaDiCaL::Solver> NewSatSolver(const TSatLimits& limits);
 
 // What the searches of an exact problem share around posing it and reading
 // it back: TProblem(game, ruleType, solver) with Impossible(), Empty(),
-// Encode(stopper, eager) and Decode(game, ruleType, moves). `kept` holds the
-// problem after, `learnt` its conflicts; the eager rule goes with the
-// settings for wins.
+// Encode(stopper, eager, boundCrossings) and Decode(game, ruleType, moves).
+// `kept` holds the problem after, `learnt` its conflicts; the eager rule goes
+// with the settings for wins.
 template <typename TProblem>
 TSolveResult SolveExactProblem(const TGame& game, RuleType ruleType, const TSatLimits& limits, double clauseLength,
                                std::unique_ptr<CaDiCaL::Solver>& kept, std::uint64_t& learnt,
@@ -80,7 +80,7 @@ TSolveResult SolveExactProblem(const TGame& game, RuleType ruleType, const TSatL
         return TSolveResult::Won;
     TSatStopper stopper(limits);
     int answer = 0;
-    if (problem.Encode(stopper, limits.TunedForWins))
+    if (problem.Encode(stopper, limits.TunedForWins, limits.BoundCrossings))
         answer = SolveWithin(*kept, stopper, limits, clauseLength, learnt);
     if (answer == SatUnsatisfiable)
         return TSolveResult::Lost;

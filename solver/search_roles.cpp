@@ -81,6 +81,11 @@ TSearchRoles AssignSearchRoles(int threads, int maxNumber, RuleType ruleType, bo
         role.Satisfiability = order >= 0;
         role.TunedForWins = role.Satisfiability;
         role.QuickPlaces = TSatLimits{}.QuickPlaces;
+        // Small deals are won; the rule on crossings only slows their wins
+        // (the 12 slowest N = 13 Chojin deals of 10,000 with it, one after
+        // another on a busy machine: 11.7 s in all, 7.2 s without it). Large
+        // ones need their losses proved.
+        role.BoundCrossings = large;
         if (role.Satisfiability) {
             const TSatRole& each = sat[static_cast<std::size_t>(order) % sat.size()];
             role.Problem = each.Problem;

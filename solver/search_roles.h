@@ -19,6 +19,7 @@ struct TSearchRole {
     TSatProblem Problem = TSatProblem::PlayTimes;
     bool TunedForWins = false;    // under the SAT solver's settings for satisfiable problems
     int QuickPlaces = 0;          // places in the satisfiability search's first problem
+    bool BoundCrossings = true;   // with the rule on cards crossing on the piles (TSatLimits)
     bool WakesLate = false;       // at the first search's LateWakeAt positions instead of its WakeAt
     bool YieldsMemory = false;    // gives up an eighth below the memory budget, before the others
 };

@@ -55,6 +55,7 @@ struct TSolver::TSearch {
         limits.MemoryShare = MemoryShare;
         limits.TunedForWins = Role.TunedForWins;
         limits.QuickPlaces = Role.QuickPlaces;
+        limits.BoundCrossings = Role.BoundCrossings;
         if (Role.Problem == TSatProblem::EventOrder) {
             const TSolveResult result = Order.Solve(game, ruleType, limits, SatMoves);
             Conflicts = Order.Conflicts();
