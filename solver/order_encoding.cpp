@@ -318,7 +318,7 @@ bool TOrderProblem::CrowdedPiles(TSatStopper& stopper)
     // Stock cards all on piles when the last of them is laid, and to be played
     // in the order they were laid, cross pairwise: each needs a pile of its
     // own. The pile rule implies it, but a proof of a loss would find it again
-    // pile by pile, for each set of such cards (the N = 17 Chojin deal 741: 55,807
+    // pile by pile, for each set of such cards (the N = 17 Chojin deal 741: 46,185
     // conflicts with this rule, 250,720 without). crossing[k][j][t]: k + 2 such
     // cards, the last the j-th laid, all still on piles after interval t, from
     // its turn on.
