@@ -55,10 +55,14 @@ BUDGETS='
 '
 SEED=1
 # A cross-check of one loss: the depth-first search on one thread beside the
-# three satisfiability problems, each with up to 20 minutes and a third of
-# what the table leaves of 4 GiB. WINNABILITY_CHECK_ARGS stands in for it on
-# a machine with less, never for the table's data.
-CHECK_ARGS=${WINNABILITY_CHECK_ARGS:-"--node-limit 0 --time-limit 1200 --threads 1 --memory 4096"}
+# three satisfiability problems, each with up to an hour and a third of what
+# the table leaves of 4 GiB. A check ends once two problems agree, so the
+# limit only matters to the slowest proofs: one N = 23 Chojin loss took the
+# event-order problem 913 s alone on one thread, and more than the 20 minutes
+# a check had before, beside the check's other searches and the table's rows.
+# WINNABILITY_CHECK_ARGS stands in for it on a machine with less, never for
+# the table's data.
+CHECK_ARGS=${WINNABILITY_CHECK_ARGS:-"--node-limit 0 --time-limit 3600 --threads 1 --memory 4096"}
 
 src=$(cd "$(dirname "$0")/.." && pwd)
 die() { echo "winnability_runs.sh: $*" >&2; exit 2; }
@@ -173,10 +177,11 @@ for row in $rows; do
     # Every loss the searches found, rather than a card count (no position
     # searched, no conflict), is cross-checked on its own: two different
     # proofs, or the table says it is not confirmed.
-    # They run the row's jobs at a time.
+    # They run the row's jobs at a time, the slowest found first: its check
+    # is likely the slowest too, and would otherwise start last.
     rm -f "$work"/check-*
     losses=$({ grep '"result":"lost"' "$work/row.jsonl" || true; } | { grep -v '"positions":0,"conflicts":0,' || true; } |
-        sed -E 's/.*"game":([0-9]+),.*/\1/')
+        sed -E 's/.*"game":([0-9]+),.*"ms":([0-9.]+).*/\2 \1/' | sort -k1,1gr | cut -d' ' -f2)
     if [ -n "$losses" ]; then
         # shellcheck disable=SC2086  # game numbers, one a word
         echo "row $row: cross-checking the losses of games" $losses >&2
