@@ -171,8 +171,9 @@ for row in $rows; do
     "$solver" --summarize "$work/row.jsonl" >"$work/summary" || die "row $row: its shards do not add up"
     grep -q " $deals games\?, from 1 file$" "$work/summary" || die "row $row: the shards hold other than $deals games"
     sed 1d "$work/summary" >&2
+    # The row's file replaces the old one only with its checks, so that a
+    # failed check leaves the row, its checks and its SOURCE line as they were.
     xz -6 -T1 -c "$work/row.jsonl" >"$data/.$row.jsonl.xz.new"
-    mv "$data/.$row.jsonl.xz.new" "$data/$row.jsonl.xz"
 
     # Every loss the searches found, rather than a card count (no position
     # searched, no conflict), is cross-checked on its own: two different
@@ -190,7 +191,8 @@ for row in $rows; do
                 parallel --will-cite --halt now,fail=1 --jobs "$jobs" --joblog "$work/check-joblog" \
                     run_check ::: $losses; then
             failed_jobs "$work/check" "row $row, the cross-check of game"
-            die "row $row: a cross-check failed; the row's checks are left as they were"
+            rm -f "$data/.$row.jsonl.xz.new"
+            die "row $row: a cross-check failed; its file, checks and SOURCE line are left as they were"
         fi
         # In the order of their games, as the names sort.
         cat "$work"/check-*.jsonl >"$data/.$row.checked.jsonl.new"
@@ -198,6 +200,7 @@ for row in $rows; do
     else
         rm -f "$data/$row.checked.jsonl"
     fi
+    mv "$data/.$row.jsonl.xz.new" "$data/$row.jsonl.xz"
 
     # SOURCE: one line a row, tab-separated, in the table's order.
     {

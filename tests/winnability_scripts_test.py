@@ -229,20 +229,29 @@ class WinnabilityScripts(unittest.TestCase):
         self.assertEqual(refused.returncode, 2, refused.stderr)
         self.assertIn("no cross-checks", refused.stderr)
 
-    def test_a_failed_shard_leaves_the_row_as_it_was(self):
-        data = os.path.join(self.work, "failed-shard")
-        shutil.copytree(self.data, data)
-        before = tree_hashes(data)
-        failing = os.path.join(self.work, "failing-solver")
-        with open(failing, "w") as file:
-            file.write(f'#!/bin/sh\ncase " $* " in *" --first 8 "*) echo "no memory" >&2; exit 1 ;; esac\n'
-                       f'exec "{SOLVER}" "$@"\n')
-        os.chmod(failing, 0o755)
-        failed = run(RUNS, "--solver", failing, "--data", data, "--rows", "7c", *TINY)
-        self.assertNotEqual(failed.returncode, 0, "a run with a failed shard reported success")
-        self.assertIn("no memory", failed.stderr)
-        self.assertEqual(tree_hashes(data), before, "a failed run changed the data")
-
+    def test_a_failed_shard_or_check_leaves_the_row_as_it_was(self):
+        # Each solver fails on game 8: in its shard, or in the cross-check of
+        # a loss passed off as found by search, after the row's shards are done.
+        fails = 'case " $* " in *" --first 8 "*) echo "no memory" >&2; exit 1 ;; esac\n'
+        cases = [
+            ("shard", "7c", f'{fails}exec "{SOLVER}" "$@"\n'),
+            ("check", "9", f'case " $* " in *" --cross-check "*) {fails}exec "{SOLVER}" "$@" ;; esac\n'
+                           f'"{SOLVER}" "$@" | sed \'s/"positions":0,"conflicts":0,/"positions":7,"conflicts":0,/\'\n'),
+        ]
+        for name, row, script in cases:
+            with self.subTest(failing=name):
+                data = os.path.join(self.work, f"failed-{name}")
+                shutil.copytree(self.data, data)
+                before = tree_hashes(data)
+                failing = os.path.join(self.work, f"failing-{name}-solver")
+                with open(failing, "w") as file:
+                    file.write("#!/bin/sh\n" + script)
+                os.chmod(failing, 0o755)
+                failed = run(RUNS, "--solver", failing, "--data", data, "--rows", row, *TINY,
+                             env={"WINNABILITY_CHECK_ARGS": "--node-limit 0 --time-limit 60 --threads 1 --memory 256"})
+                self.assertNotEqual(failed.returncode, 0, "a run with a failed job reported success")
+                self.assertIn("no memory", failed.stderr)
+                self.assertEqual(tree_hashes(data), before, "a failed run changed the data")
 
 if __name__ == "__main__":
     if run("git", "-C", SOURCE, "rev-parse", "HEAD").returncode != 0:
