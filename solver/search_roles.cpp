@@ -104,18 +104,24 @@ TSearchRoles AssignSearchRoles(int threads, int maxNumber, RuleType ruleType, bo
     return roles;
 }
 
-TSearchRole ExactProblemRole()
+TSearchRole ExactProblemRole(RuleType ruleType)
 {
     TSearchRole role;
     role.Satisfiability = true;
-    // The event-order problem under the SAT solver's own settings: the one
-    // search of a large deal that proves it lost soonest (an N = 17 Chojin
-    // deal that the play-times problem took 844 s for, in 9 s), and one that
-    // wins many deals the tuned searches bury.
-    role.Problem = TSatProblem::EventOrder;
+    // A problem under the SAT solver's own settings: the search of a large
+    // deal that proves it lost soonest, and one that wins some deals the
+    // tuned searches bury. The event-order problem proved an N = 17 Chojin
+    // loss in 9 s that the play-times problem took 844 s for. Under Chojin,
+    // with the rule on crossings, the slot-merge problem is quicker still:
+    // alone on one thread it proved five N = 25 losses in 76,038 to 409,153
+    // conflicts, where the event-order problem took 216,329 to 601,944 or
+    // left them open at 956,082, and it proved two N = 25 deals lost in
+    // 421,462 and 488,575 that four searches with 1,000,000 each had left
+    // undecided.
+    role.Problem = ruleType == RuleType::Chojin ? TSatProblem::SlotMerge : TSatProblem::EventOrder;
     role.TunedForWins = false;
-    // Its problem is the largest, and the tuned searches win more deals: where
-    // memory runs short, it is the one to give up.
+    // The tuned searches win more deals: where memory runs short, it is the
+    // one to give up.
     role.YieldsMemory = true;
     return role;
 }

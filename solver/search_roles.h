@@ -41,4 +41,4 @@ struct TSearchRoles {
 TSearchRoles AssignSearchRoles(int threads, int maxNumber, RuleType ruleType, bool useSatisfiability);
 
 // The first search's role once it goes on as the exact problem.
-TSearchRole ExactProblemRole();
+TSearchRole ExactProblemRole(RuleType ruleType);

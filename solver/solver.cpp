@@ -188,7 +188,7 @@ TSolution TSolver::Solve(const TGame& game, RuleType ruleType)
     // Its conflicts are those of the whole node limit.
     first.DepthFirst.Options.MaxNodes = Settings.MaxNodes;
     if (goesOn) {
-        first.Role = ExactProblemRole();
+        first.Role = ExactProblemRole(ruleType);
         first.Run(game, ruleType, deadline);
     }
     if (Pool) {
