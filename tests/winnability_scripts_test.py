@@ -253,6 +253,7 @@ class WinnabilityScripts(unittest.TestCase):
                 self.assertIn("no memory", failed.stderr)
                 self.assertEqual(tree_hashes(data), before, "a failed run changed the data")
 
+
 if __name__ == "__main__":
     if run("git", "-C", SOURCE, "rev-parse", "HEAD").returncode != 0:
         print("skipped: the scripts name the solver by its commit, and this source is not a git checkout")
