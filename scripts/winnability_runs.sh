@@ -171,9 +171,6 @@ for row in $rows; do
     "$solver" --summarize "$work/row.jsonl" >"$work/summary" || die "row $row: its shards do not add up"
     grep -q " $deals games\?, from 1 file$" "$work/summary" || die "row $row: the shards hold other than $deals games"
     sed 1d "$work/summary" >&2
-    # The row's file replaces the old one only with its checks, so that a
-    # failed check leaves the row, its checks and its SOURCE line as they were.
-    xz -6 -T1 -c "$work/row.jsonl" >"$data/.$row.jsonl.xz.new"
 
     # Every loss the searches found, rather than a card count (no position
     # searched, no conflict), is cross-checked on its own: two different
@@ -191,7 +188,6 @@ for row in $rows; do
                 parallel --will-cite --halt now,fail=1 --jobs "$jobs" --joblog "$work/check-joblog" \
                     run_check ::: $losses; then
             failed_jobs "$work/check" "row $row, the cross-check of game"
-            rm -f "$data/.$row.jsonl.xz.new"
             die "row $row: a cross-check failed; its file, checks and SOURCE line are left as they were"
         fi
         # In the order of their games, as the names sort.
@@ -200,6 +196,10 @@ for row in $rows; do
     else
         rm -f "$data/$row.checked.jsonl"
     fi
+    # The row's file replaces the old one only once its checks are in, so
+    # that a failed check leaves the row, its checks and its SOURCE line as
+    # they were.
+    xz -6 -T1 -c "$work/row.jsonl" >"$data/.$row.jsonl.xz.new"
     mv "$data/.$row.jsonl.xz.new" "$data/$row.jsonl.xz"
 
     # SOURCE: one line a row, tab-separated, in the table's order.

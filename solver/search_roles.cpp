@@ -110,14 +110,9 @@ TSearchRole ExactProblemRole(RuleType ruleType)
     role.Satisfiability = true;
     // A problem under the SAT solver's own settings: the search of a large
     // deal that proves it lost soonest, and one that wins some deals the
-    // tuned searches bury. The event-order problem proved an N = 17 Chojin
-    // loss in 9 s that the play-times problem took 844 s for. Under Chojin,
-    // with the rule on crossings, the slot-merge problem is quicker still:
-    // alone on one thread it proved five N = 25 losses in 76,038 to 409,153
-    // conflicts, where the event-order problem took 216,329 to 601,944 or
-    // left them open at 956,082, and it proved two N = 25 deals lost in
-    // 421,462 and 488,575 that four searches with 1,000,000 each had left
-    // undecided.
+    // tuned searches bury. Under Chojin, with the rule on crossings, the
+    // slot-merge problem proves losses two to five times sooner than the
+    // event-order problem (measurements in docs/solver.md).
     role.Problem = ruleType == RuleType::Chojin ? TSatProblem::SlotMerge : TSatProblem::EventOrder;
     role.TunedForWins = false;
     // The tuned searches win more deals: where memory runs short, it is the
